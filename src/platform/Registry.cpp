@@ -1,0 +1,235 @@
+#include "platform/Registry.h"
+
+#include "platform/Win32Error.h"
+
+namespace {
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+
+REGSAM AccessMask(RegAccess access) {
+    return (access == RegAccess::Read ? KEY_READ : KEY_READ | KEY_WRITE) | kView;
+}
+
+// Registry paths may start with a backslash meaning "from the root"; the API wants none.
+std::wstring Normalize(std::wstring_view path) {
+    size_t b = 0;
+    while (b < path.size() && path[b] == L'\\') ++b;
+    size_t e = path.size();
+    while (e > b && path[e - 1] == L'\\') --e;
+    return std::wstring(path.substr(b, e - b));
+}
+
+std::wstring JoinPath(std::wstring_view a, std::wstring_view b) {
+    std::wstring r(a);
+    if (!r.empty() && !b.empty()) r += L'\\';
+    r += b;
+    return r;
+}
+
+[[noreturn]] void ThrowRegistry(LONG code, const wchar_t* call, HKEY root, std::wstring_view path) {
+    throw ERegistryException(L"Unable to access registry key " + RootKeyName(root) + L"\\" + std::wstring(path) +
+                             L": " + SystemErrorMessage(static_cast<DWORD>(code)) + L" [" + call + L"]");
+}
+}  // namespace
+
+std::wstring RegValue::AsText() const {
+    // String types hold UTF-16 text; binary values are read the same way, two bytes to a character.
+    std::wstring s(reinterpret_cast<const wchar_t*>(Data.data()), Data.size() / sizeof(wchar_t));
+    while (!s.empty() && s.back() == L'\0') s.pop_back();
+    return s;
+}
+
+std::wstring RootKeyName(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) return L"HKEY_LOCAL_MACHINE";
+    if (root == HKEY_CURRENT_USER) return L"HKEY_CURRENT_USER";
+    if (root == HKEY_CLASSES_ROOT) return L"HKEY_CLASSES_ROOT";
+    if (root == HKEY_USERS) return L"HKEY_USERS";
+    return L"HKEY";
+}
+
+std::optional<RegKey> RegKey::TryOpen(HKEY root, std::wstring_view path, RegAccess access) {
+    std::wstring p = Normalize(path);
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, AccessMask(access), &key);
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegOpenKeyExW", root, p);
+    return RegKey(root, p, key);
+}
+
+RegKey RegKey::Open(HKEY root, std::wstring_view path, RegAccess access) {
+    auto key = TryOpen(root, path, access);
+    if (!key) ThrowRegistry(ERROR_FILE_NOT_FOUND, L"RegOpenKeyExW", root, Normalize(path));
+    return std::move(*key);
+}
+
+RegKey RegKey::Create(HKEY root, std::wstring_view path) {
+    std::wstring p = Normalize(path);
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(root, p.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, AccessMask(RegAccess::ReadWrite),
+                              nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegCreateKeyExW", root, p);
+    return RegKey(root, p, key);
+}
+
+bool RegKey::KeyExists(HKEY root, std::wstring_view path) {
+    std::wstring p = Normalize(path);
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, KEY_QUERY_VALUE | kView, &key);
+    if (rc == ERROR_SUCCESS) RegCloseKey(key);
+    return rc == ERROR_SUCCESS || rc == ERROR_ACCESS_DENIED;
+}
+
+void RegKey::DeleteTree(HKEY root, std::wstring_view path) {
+    std::wstring p = Normalize(path);
+    if (p.empty()) return;
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, KEY_READ | KEY_WRITE | DELETE | kView, &key);
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return;
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegOpenKeyExW", root, p);
+    unique_hkey owner(key);
+    rc = RegDeleteTreeW(key, nullptr);
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegDeleteTreeW", root, p);
+    owner.reset();
+    size_t slash = p.rfind(L'\\');
+    std::wstring parentPath = slash == std::wstring::npos ? std::wstring() : p.substr(0, slash);
+    std::wstring name = slash == std::wstring::npos ? p : p.substr(slash + 1);
+    HKEY parent = root;
+    unique_hkey parentOwner;
+    if (!parentPath.empty()) {
+        rc = RegOpenKeyExW(root, parentPath.c_str(), 0, KEY_READ | KEY_WRITE | kView, parentOwner.put());
+        if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegOpenKeyExW", root, parentPath);
+        parent = parentOwner.get();
+    }
+    rc = RegDeleteKeyExW(parent, name.c_str(), kView, 0);
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) ThrowRegistry(rc, L"RegDeleteKeyExW", root, p);
+}
+
+std::wstring RegKey::Describe() const { return RootKeyName(FRoot) + L"\\" + FPath; }
+
+std::optional<RegKey> RegKey::TryOpenChild(std::wstring_view subPath, RegAccess access) const {
+    return TryOpen(FRoot, JoinPath(FPath, Normalize(subPath)), access);
+}
+
+RegKey RegKey::CreateChild(std::wstring_view subPath) const { return Create(FRoot, JoinPath(FPath, Normalize(subPath))); }
+
+std::vector<std::wstring> RegKey::SubKeyNames() const {
+    std::vector<std::wstring> names;
+    DWORD count = 0, maxLen = 0;
+    LONG rc = RegQueryInfoKeyW(FKey.get(), nullptr, nullptr, nullptr, &count, &maxLen, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegQueryInfoKeyW", FRoot, FPath);
+    std::wstring buffer(maxLen + 2, L'\0');
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(buffer.size());
+        rc = RegEnumKeyExW(FKey.get(), i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc == ERROR_MORE_DATA) {
+            buffer.resize(buffer.size() * 2);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegEnumKeyExW", FRoot, FPath);
+        names.emplace_back(buffer.data(), len);
+    }
+    return names;
+}
+
+std::vector<RegValue> RegKey::Values() const {
+    std::vector<RegValue> values;
+    DWORD count = 0, maxName = 0, maxData = 0;
+    LONG rc = RegQueryInfoKeyW(FKey.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName,
+                               &maxData, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegQueryInfoKeyW", FRoot, FPath);
+    std::wstring name(maxName + 2, L'\0');
+    std::vector<BYTE> data(maxData + 2);
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLen = static_cast<DWORD>(name.size()), dataLen = static_cast<DWORD>(data.size()), type = 0;
+        rc = RegEnumValueW(FKey.get(), i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc == ERROR_MORE_DATA) {
+            name.resize(name.size() * 2 + 64);
+            data.resize(data.size() * 2 + 64);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegEnumValueW", FRoot, FPath);
+        RegValue v;
+        v.Name.assign(name.data(), nameLen);
+        v.Type = type;
+        v.Data.assign(data.begin(), data.begin() + dataLen);
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+std::vector<std::wstring> RegKey::ValueNames() const {
+    std::vector<std::wstring> names;
+    for (auto& v : Values()) names.push_back(std::move(v.Name));
+    return names;
+}
+
+std::optional<RegValue> RegKey::TryReadValue(std::wstring_view name) const {
+    std::wstring n(name);
+    DWORD type = 0, size = 0;
+    LONG rc = RegQueryValueExW(FKey.get(), n.c_str(), nullptr, &type, nullptr, &size);
+    if (rc == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    RegValue v;
+    v.Name = n;
+    for (;;) {
+        if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) ThrowRegistry(rc, L"RegQueryValueExW", FRoot, FPath);
+        v.Data.resize(size);
+        rc = RegQueryValueExW(FKey.get(), n.c_str(), nullptr, &type, v.Data.data(), &size);
+        if (rc == ERROR_SUCCESS) break;
+        if (rc == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    }
+    v.Data.resize(size);
+    v.Type = type;
+    return v;
+}
+
+bool RegKey::ValueExists(std::wstring_view name) const {
+    std::wstring n(name);
+    return RegQueryValueExW(FKey.get(), n.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+std::optional<std::wstring> RegKey::TryReadString(std::wstring_view name) const {
+    auto v = TryReadValue(name);
+    if (!v) return std::nullopt;
+    if (v->Type != REG_SZ && v->Type != REG_EXPAND_SZ)
+        throw ERegistryException(L"Invalid data type for '" + std::wstring(name) + L"' in " + Describe());
+    return v->AsText();
+}
+
+std::wstring RegKey::ReadString(std::wstring_view name, std::wstring_view defaultValue) const {
+    auto s = TryReadString(name);
+    return s ? *s : std::wstring(defaultValue);
+}
+
+void RegKey::WriteRaw(std::wstring_view name, DWORD type, const void* data, size_t size) const {
+    std::wstring n(name);
+    LONG rc = RegSetValueExW(FKey.get(), n.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegSetValueExW", FRoot, FPath);
+}
+
+void RegKey::WriteString(std::wstring_view name, std::wstring_view value) const {
+    std::wstring v(value);
+    WriteRaw(name, REG_SZ, v.c_str(), (v.size() + 1) * sizeof(wchar_t));
+}
+
+void RegKey::WriteExpandString(std::wstring_view name, std::wstring_view value) const {
+    std::wstring v(value);
+    WriteRaw(name, REG_EXPAND_SZ, v.c_str(), (v.size() + 1) * sizeof(wchar_t));
+}
+
+void RegKey::WriteDword(std::wstring_view name, DWORD value) const { WriteRaw(name, REG_DWORD, &value, sizeof value); }
+
+void RegKey::WriteBinary(std::wstring_view name, const void* data, size_t size) const {
+    WriteRaw(name, REG_BINARY, data, size);
+}
+
+bool RegKey::DeleteValue(std::wstring_view name) const {
+    std::wstring n(name);
+    LONG rc = RegDeleteValueW(FKey.get(), n.c_str());
+    if (rc == ERROR_FILE_NOT_FOUND) return false;
+    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegDeleteValueW", FRoot, FPath);
+    return true;
+}

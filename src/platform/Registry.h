@@ -1,0 +1,78 @@
+// Registry access in the 32-bit view (KEY_WOW64_32KEY), the view the IDEs register themselves in.
+// Every key opened through RegKey, and every child of it, uses that view, also in the 64-bit build.
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/UniqueHandle.h"
+#include "rtl/Exception.h"
+
+// A value of an unexpected type, or a key that exists but cannot be read.
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class RegAccess { Read, ReadWrite };
+
+struct RegValue {
+    std::wstring Name;
+    DWORD Type = REG_NONE;
+    std::vector<BYTE> Data;
+    // REG_SZ / REG_EXPAND_SZ data as text (without the terminating NUL); REG_BINARY and others byte-wise.
+    std::wstring AsText() const;
+};
+
+// "HKEY_LOCAL_MACHINE" and so on, for messages.
+std::wstring RootKeyName(HKEY root);
+
+class RegKey {
+public:
+    RegKey() = default;
+
+    // Opens root\path. Returns nullopt only when the key does not exist; any other failure throws.
+    static std::optional<RegKey> TryOpen(HKEY root, std::wstring_view path, RegAccess access = RegAccess::Read);
+    // Opens root\path; a missing key throws ERegistryException naming the root and the key.
+    static RegKey Open(HKEY root, std::wstring_view path, RegAccess access = RegAccess::Read);
+    // Opens root\path for reading and writing, creating it and its missing parents.
+    static RegKey Create(HKEY root, std::wstring_view path);
+    static bool KeyExists(HKEY root, std::wstring_view path);
+    // Deletes root\path with all its subkeys and values; a missing key is no error.
+    static void DeleteTree(HKEY root, std::wstring_view path);
+
+    HKEY Handle() const { return FKey.get(); }
+    const std::wstring& Path() const { return FPath; }
+    explicit operator bool() const { return static_cast<bool>(FKey); }
+
+    std::optional<RegKey> TryOpenChild(std::wstring_view subPath, RegAccess access = RegAccess::Read) const;
+    RegKey CreateChild(std::wstring_view subPath) const;
+
+    std::vector<std::wstring> SubKeyNames() const;
+    std::vector<std::wstring> ValueNames() const;
+    std::vector<RegValue> Values() const;
+    bool ValueExists(std::wstring_view name) const;
+    std::optional<RegValue> TryReadValue(std::wstring_view name) const;
+    // Text of a REG_SZ or REG_EXPAND_SZ value; nullopt when missing; another type throws ERegistryException.
+    std::optional<std::wstring> TryReadString(std::wstring_view name) const;
+    // As TryReadString, with a missing value read as the given default.
+    std::wstring ReadString(std::wstring_view name, std::wstring_view defaultValue = {}) const;
+    void WriteString(std::wstring_view name, std::wstring_view value) const;  // REG_SZ
+    void WriteExpandString(std::wstring_view name, std::wstring_view value) const;
+    void WriteDword(std::wstring_view name, DWORD value) const;
+    void WriteBinary(std::wstring_view name, const void* data, size_t size) const;
+    // Deletes a value; returns false when it did not exist.
+    bool DeleteValue(std::wstring_view name) const;
+
+private:
+    RegKey(HKEY root, std::wstring path, HKEY key) : FRoot(root), FPath(std::move(path)), FKey(key) {}
+    void WriteRaw(std::wstring_view name, DWORD type, const void* data, size_t size) const;
+    std::wstring Describe() const;
+
+    HKEY FRoot = nullptr;
+    std::wstring FPath;
+    unique_hkey FKey;
+};

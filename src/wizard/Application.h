@@ -1,0 +1,6 @@
+// Application start-up: common controls, the main window and the message loop.
+#pragma once
+#include <windows.h>
+
+// Returns the process exit code.
+int RunApplication(HINSTANCE instance, int showCommand);
