@@ -77,3 +77,18 @@ TEST(DateTime, DelphiEpochAndCalendar) {
     EXPECT_EQ(feb.Day, 29);
     EXPECT_THROW(DateTime::EncodeDate(2023, 2, 29), EConvertError);
 }
+
+#include "rtl/ByteStream.h"
+
+TEST(ByteStream, ReadWriteAndPosition) {
+    TStream s;
+    s.Write("abcdef");
+    EXPECT_EQ(s.Position(), 6u);
+    s.SetPosition(2);
+    s.Write("XY");
+    EXPECT_EQ(s.Bytes(), "abXYef");
+    EXPECT_EQ(s.ReadToEnd(), "ef");
+    s.SetPosition(99);
+    EXPECT_EQ(s.Position(), 6u);
+    EXPECT_EQ(s.Read(3), "");
+}
