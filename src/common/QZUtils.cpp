@@ -1,0 +1,151 @@
+#include "common/QZUtils.h"
+
+#include <windows.h>
+
+#include "platform/FileSystem.h"
+#include "platform/ShellFileOperation.h"
+#include "platform/UniqueHandle.h"
+#include "platform/Win32Error.h"
+#include "rtl/Exception.h"
+#include "rtl/Text.h"
+
+namespace {
+
+const wchar_t* const kClassName = L"TUtils";
+
+[[noreturn]] void RaiseWrapped(const std::wstring& message) {
+    throw Exception(L"Erro na clsse " + std::wstring(kClassName) + L" : \r\r" + message);
+}
+
+std::unique_ptr<TStringList> ListFiles(const std::wstring& Path, const std::wstring* Extension) {
+    auto result = std::make_unique<TStringList>();
+    try {
+        std::wstring folder = Path;
+        if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+        for (const FileSystem::DirEntry& entry : FileSystem::ListEntries(folder + L"*.*")) {
+            // Equality on purpose: a folder carrying further attribute bits is listed.
+            if (entry.Attributes == FILE_ATTRIBUTE_DIRECTORY) continue;
+            if (entry.Name == L"." || entry.Name == L"..") continue;
+            if (Extension && Text::ExtractFileExt(entry.Name) != *Extension) continue;
+            result->Add(entry.Name);
+        }
+    } catch (const Exception& e) {
+        RaiseWrapped(e.Message());
+    } catch (const std::exception& e) {
+        RaiseWrapped(Text::FromUtf8(e.what()));
+    }
+    return result;
+}
+
+// Encodings a text file is read and written back in, told apart by the byte-order mark.
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::wstring text(bytes.size() / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[i] = bigEndian ? static_cast<wchar_t>((a << 8) | b) : static_cast<wchar_t>((b << 8) | a);
+    }
+    return text;
+}
+
+std::string EncodeUtf16(std::wstring_view text, bool bigEndian) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (wchar_t c : text) {
+        char hi = static_cast<char>((c >> 8) & 0xFF), lo = static_cast<char>(c & 0xFF);
+        bytes.push_back(bigEndian ? hi : lo);
+        bytes.push_back(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
+std::wstring Decode(const std::string& bytes, TextEncoding& encoding) {
+    std::string_view v(bytes);
+    if (v.substr(0, 3) == "\xEF\xBB\xBF") {
+        encoding = TextEncoding::Utf8;
+        return Text::FromUtf8(v.substr(3));
+    }
+    if (v.substr(0, 2) == "\xFF\xFE") {
+        encoding = TextEncoding::Utf16LE;
+        return DecodeUtf16(v.substr(2), false);
+    }
+    if (v.substr(0, 2) == "\xFE\xFF") {
+        encoding = TextEncoding::Utf16BE;
+        return DecodeUtf16(v.substr(2), true);
+    }
+    encoding = TextEncoding::Ansi;
+    return Text::FromAnsi(v);
+}
+
+std::string Encode(const std::wstring& text, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8: return "\xEF\xBB\xBF" + Text::ToUtf8(text);
+        case TextEncoding::Utf16LE: return "\xFF\xFE" + EncodeUtf16(text, false);
+        case TextEncoding::Utf16BE: return "\xFE\xFF" + EncodeUtf16(text, true);
+        case TextEncoding::Ansi: break;
+    }
+    return Text::ToAnsi(text);
+}
+
+}  // namespace
+
+std::wstring TUtils::BoolToStr(bool value) { return value ? L"true" : L"false"; }
+
+bool TUtils::CopyDir(const std::wstring& fromDir, const std::wstring& toDir) {
+    // A wildcard would let the shell copy more than the one folder asked for.
+    if (ShellFileOperation::HasWildcard(fromDir) || ShellFileOperation::HasWildcard(toDir)) return false;
+    return ShellFileOperation::Copy(fromDir, toDir, FOF_FILESONLY) == 0;
+}
+
+bool TUtils::DelDir(const std::wstring& dir) {
+    // A wildcard would let the shell delete more than the one folder asked for.
+    if (ShellFileOperation::HasWildcard(dir)) return false;
+    return ShellFileOperation::Delete(dir, FOF_SILENT | FOF_NOCONFIRMATION) == 0;
+}
+
+std::wstring TUtils::GetBetween(const std::wstring& Str, const std::wstring& StrStart, const std::wstring& StrEnd) {
+    if (StrStart.empty() || StrEnd.empty()) return {};
+    size_t start = Str.find(StrStart);
+    if (start == std::wstring::npos) return {};
+    std::wstring rest = Str.substr(start + StrStart.size());
+    size_t end = rest.find(StrEnd);
+    if (end == std::wstring::npos) return {};
+    return rest.substr(0, end);
+}
+
+std::unique_ptr<TStringList> TUtils::GetFilesDirectory(const std::wstring& Path) { return ListFiles(Path, nullptr); }
+
+std::unique_ptr<TStringList> TUtils::GetFilesDirectory(const std::wstring& Path, const std::wstring& Extension) {
+    return ListFiles(Path, &Extension);
+}
+
+void TUtils::ReplaceTextFile(const std::wstring& Arquivo, const std::wstring& TextOrig, const std::wstring& TextDest) {
+    TextEncoding encoding = TextEncoding::Ansi;
+    TStringList lines;
+    lines.SetText(Decode(FileSystem::ReadAllBytes(Arquivo), encoding));
+    lines.SetText(Text::ReplaceAll(lines.Text(), TextOrig, TextDest, true));
+    FileSystem::WriteAllBytes(Arquivo, Encode(lines.Text(), encoding));
+}
+
+void TUtils::WriteFile(const std::wstring& Arquivo, const std::string& Msg) {
+    std::wstring folder = Text::ExtractFileDir(Arquivo);
+    if (!folder.empty() && !FileSystem::DirectoryExists(folder) && !FileSystem::ForceDirectories(folder)) {
+        DWORD code = GetLastError();
+        THROW_WIN32(code ? code : ERROR_PATH_NOT_FOUND, "CreateDirectoryW", folder);
+    }
+    // Opens the existing file or creates it, in one step, not shared for the length of the call.
+    unique_hfile file(CreateFileW(Arquivo.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    THROW_LAST_ERROR_IF(!file, "CreateFileW", Arquivo);
+    LARGE_INTEGER zero{};
+    THROW_LAST_ERROR_IF(!SetFilePointerEx(file.get(), zero, nullptr, FILE_END), "SetFilePointerEx", Arquivo);
+    const std::string line = Msg + "\r\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        DWORD wrote = 0;
+        DWORD want = static_cast<DWORD>(std::min<size_t>(line.size() - done, 1u << 30));
+        THROW_LAST_ERROR_IF(!::WriteFile(file.get(), line.data() + done, want, &wrote, nullptr), "WriteFile", Arquivo);
+        done += wrote;
+    }
+}
