@@ -6,6 +6,7 @@
 #include "platform/ShellFileOperation.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
+#include "rtl/DateTimeText.h"
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
 
@@ -95,7 +96,10 @@ std::wstring TUtils::BoolToStr(bool value) { return value ? L"true" : L"false"; 
 bool TUtils::CopyDir(const std::wstring& fromDir, const std::wstring& toDir) {
     // A wildcard would let the shell copy more than the one folder asked for.
     if (ShellFileOperation::HasWildcard(fromDir) || ShellFileOperation::HasWildcard(toDir)) return false;
-    return ShellFileOperation::Copy(fromDir, toDir, FOF_FILESONLY) == 0;
+    // FOF_FILESONLY only narrows a wildcard source, and wildcards are refused above, so the flag would
+    // change nothing here; it is left out because some shell implementations (Wine's) wrongly apply it
+    // to the subfolders of a plain folder and then copy only the top level.
+    return ShellFileOperation::Copy(fromDir, toDir, 0) == 0;
 }
 
 bool TUtils::DelDir(const std::wstring& dir) {
@@ -112,6 +116,15 @@ std::wstring TUtils::GetBetween(const std::wstring& Str, const std::wstring& Str
     size_t end = rest.find(StrEnd);
     if (end == std::wstring::npos) return {};
     return rest.substr(0, end);
+}
+
+TDateTime TUtils::GetDateTimeFromUSA(const std::wstring& Data) {
+    // 1-based positions: year 1-4, month 6-7, day 9-10, time 12-19; a short text gives empty pieces.
+    auto piece = [&Data](size_t first, size_t count) {
+        return first - 1 < Data.size() ? Data.substr(first - 1, count) : std::wstring();
+    };
+    const std::wstring text = piece(9, 2) + L"/" + piece(6, 2) + L"/" + piece(1, 4) + L" " + piece(12, 8);
+    return DateTime::StrToDateTime(text);
 }
 
 std::unique_ptr<TStringList> TUtils::GetFilesDirectory(const std::wstring& Path) { return ListFiles(Path, nullptr); }

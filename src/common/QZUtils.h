@@ -19,6 +19,9 @@ public:
     static bool DelDir(const std::wstring& dir);
     // The text between the first StrStart and the first StrEnd after it; empty when either is missing.
     static std::wstring GetBetween(const std::wstring& Str, const std::wstring& StrStart, const std::wstring& StrEnd);
+    // "yyyy-mm-dd hh:nn:ss" (only the character positions count) read under the current regional
+    // settings as day/month/year time. Throws EConvertError when the result cannot be read.
+    static TDateTime GetDateTimeFromUSA(const std::wstring& Data);
     // Bare names of the folder's entries in enumeration order (folders whose attribute word is exactly
     // FILE_ATTRIBUTE_DIRECTORY, "." and ".." left out). The caller owns the list. A missing folder gives
     // an empty list; any other failure raises "Erro na clsse TUtils : \r\r<message>".
