@@ -2,3 +2,11 @@
 // routines are grouped by concern in separate headers, each a base of TGlobal, so that
 // TGlobal::Routine(...) reaches every one of them.
 #pragma once
+#include "common/GlobalDates.h"
+#include "common/GlobalText.h"
+
+// One base per line: add a concern's class as a further line.
+class TGlobal
+    : public TGlobalDates
+    , public TGlobalText
+{};
