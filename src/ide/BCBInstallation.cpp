@@ -1,0 +1,9 @@
+#include "ide/BCBInstallation.h"
+
+TBCBInstallation::TBCBInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey)
+    : TBorRADToolInstallation(AConfigDataLocation, ARootKey) {
+    LoadCommonInformation();
+    PersonalitiesRef() = {bpBCBuilder32};
+    // A C++Builder that ships the Delphi compiler builds Delphi packages too.
+    if (CommandLineTools().Contains(clDcc32)) PersonalitiesRef().Include(bpDelphi32);
+}

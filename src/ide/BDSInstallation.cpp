@@ -1,0 +1,89 @@
+#include "ide/BDSInstallation.h"
+
+#include "ide/BDSReleaseTable.h"
+#include "platform/FileSystem.h"
+#include "platform/KnownFolders.h"
+#include "rtl/Text.h"
+
+namespace {
+const wchar_t kMSBuildNotSupported[] = L"MSBuild is not supported by this IDE";
+}
+
+TBDSInstallation::TBDSInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey)
+    : TBorRADToolInstallation(AConfigDataLocation, ARootKey) {
+    LoadCommonInformation();
+
+    TBorPersonalities& p = PersonalitiesRef();
+    p = {};
+    auto has = [this](const wchar_t* ident) { return !ConfigData().ReadString(L"Personalities", ident, L"").empty(); };
+    if (has(L"C#Builder")) p.Include(bpCSBuilder32);
+    if (has(L"BCB")) p.Include(bpBCBuilder32);
+    if (has(L"Delphi.Win32")) p.Include(bpDelphi32);
+    if (has(L"Delphi.NET") || has(L"Delphi8")) {
+        p.Include(bpDelphiNet32);
+        if (IDEVersionNumber() > 4) p.Include(bpDelphiNet64);
+    }
+
+    const TCommandLineTools tools = CommandLineTools();
+    if (tools.Contains(clDcc32)) p.Include(bpDelphi32);
+    if (tools.Contains(clDcc64)) p.Include(bpDelphi64);
+    if (tools.Contains(clDccOSX32)) p.Include(bpDelphiOSX32);
+    if (tools.Contains(clBcc64)) p.Include(bpBCBuilder64);
+}
+
+std::wstring TBDSInstallation::GetLibFolderName(TBDSPlatform APlatform) const {
+    RequirePlatform(APlatform);
+    if (IDEVersionNumber() >= 8) return RootFolder() + L"lib\\" + PlatformFolderName(APlatform) + L"\\release\\";
+    return TBorRADToolInstallation::GetLibFolderName(APlatform);
+}
+
+std::wstring TBDSInstallation::GetLibDebugFolderName(TBDSPlatform APlatform) const {
+    RequirePlatform(APlatform);
+    if (IDEVersionNumber() >= 8) return RootFolder() + L"lib\\" + PlatformFolderName(APlatform) + L"\\debug\\";
+    return TBorRADToolInstallation::GetLibDebugFolderName(APlatform);
+}
+
+bool TBDSInstallation::GetValid() const {
+    if (!TBorRADToolInstallation::GetValid()) return false;
+    if (IDEVersionNumber() <= 4) return true;
+    return FileSystem::FileExists(EnvOptionsFileName()) &&
+           FileSystem::FileExists(GetRADStudioVarsFileName(RootDir(), IDEVersionNumber()));
+}
+
+std::wstring TBDSInstallation::ProductName(int AIDEVersionNumber) {
+    const TBDSRelease* release = BDSRelease(AIDEVersionNumber);
+    return release ? release->ProductName : L"Borland Developer Studio";
+}
+
+std::wstring TBDSInstallation::RadToolName() const {
+    if (IDEVersionNumber() == 5) {
+        // RAD Studio 2007 was also sold as Delphi-only and C++Builder-only products.
+        if (Personalities() == TBorPersonalities{bpDelphi32}) return L"Delphi";
+        if (Personalities() == TBorPersonalities{bpBCBuilder32}) return L"C++Builder";
+    }
+    return ProductName(IDEVersionNumber());
+}
+
+std::wstring TBDSInstallation::EnvOptionsFileName() const {
+    const int n = IDEVersionNumber();
+    const wchar_t* pattern;
+    if (n >= 8)
+        pattern = L"%lsEmbarcadero\\BDS\\%d.0\\EnvOptions.proj";
+    else if (n >= 6)
+        pattern = L"%lsCodeGear\\BDS\\%d.0\\EnvOptions.proj";
+    else if (n == 5)
+        pattern = L"%lsBorland\\BDS\\%d.0\\EnvOptions.proj";
+    else
+        throw EBorRADException(kMSBuildNotSupported);
+    std::wstring appData = KnownFolders::RoamingAppData() + L"\\";
+    return Text::Format(pattern, appData.c_str(), n);
+}
+
+std::wstring TBDSInstallation::GetRADStudioVarsFileName(std::wstring_view ARootDir, int AIDEVersionNumber) {
+    if (AIDEVersionNumber < 5)
+        throw EBorRADException(Text::Format(L"Query of RsVars for %ls %d reported the following error \"%ls\"",
+                                            ProductName(AIDEVersionNumber).c_str(), AIDEVersionNumber,
+                                            kMSBuildNotSupported));
+    std::wstring root(ARootDir);
+    return Text::Format(L"%ls%lsbin%lsrsvars.bat", root.c_str(), L"\\", L"\\");
+}

@@ -1,0 +1,141 @@
+#include "ide/BorRADToolInstallation.h"
+
+#include "ide/BDSReleaseTable.h"
+#include "ide/IdeVersionKey.h"
+#include "platform/FileSystem.h"
+#include "rtl/Text.h"
+
+namespace {
+const wchar_t kUnknownPlatform[] = L"This installation cannot generate binaries for an unknown platform";
+
+// Appends the text values of root\path as name=value pairs; a missing key adds nothing.
+void AppendTextValues(TStringList& list, HKEY root, std::wstring_view path) {
+    auto key = RegKey::TryOpen(root, path, RegAccess::Read);
+    if (!key) return;
+    for (const auto& value : key->Values()) {
+        if (value.Type != REG_SZ && value.Type != REG_EXPAND_SZ && value.Type != REG_BINARY) continue;
+        list.Add(value.Name + L"=" + value.AsText());
+    }
+}
+}  // namespace
+
+TBorRADToolInstallation::TBorRADToolInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey)
+    : FConfigDataLocation(AConfigDataLocation), FRootKey(ARootKey ? ARootKey : HKEY_CURRENT_USER) {
+    FConfigData = std::make_unique<TRegistryConfigData>(FRootKey, FConfigDataLocation);
+}
+
+TBorRADToolInstallation::~TBorRADToolInstallation() = default;
+
+void TBorRADToolInstallation::LoadCommonInformation() {
+    LoadIdeInformation();
+    LoadCommandLineTools();
+}
+
+void TBorRADToolInstallation::LoadIdeInformation() {
+    const std::wstring key = FConfigDataLocation;
+    const std::wstring globalsKey = Text::ExcludeTrailingPathDelimiter(key) + L"\\Globals";
+
+    // Per-user before machine, "Globals" before the key itself: the first entry of a name wins.
+    FGlobals.Clear();
+    AppendTextValues(FGlobals, HKEY_CURRENT_USER, globalsKey);
+    AppendTextValues(FGlobals, HKEY_CURRENT_USER, key);
+    AppendTextValues(FGlobals, HKEY_LOCAL_MACHINE, globalsKey);
+    AppendTextValues(FGlobals, HKEY_LOCAL_MACHINE, key);
+
+    size_t slash = key.rfind(L'\\');
+    std::wstring versionName = slash == std::wstring::npos ? key : key.substr(slash + 1);
+    FIDEVersionNumber = IdeVersionKey::WholeVersionNumber(versionName);
+
+    const int n = FIDEVersionNumber;
+    switch (RadToolKind()) {
+        case brDelphi:
+            FIDEVersionNumberStr = L"d" + std::to_wstring(n);
+            FDCCVersion = static_cast<float>(n + 8);
+            break;
+        case brCppBuilder:
+            FIDEVersionNumberStr = L"c" + std::to_wstring(n);
+            FDCCVersion = static_cast<float>(n + 8);
+            break;
+        case brBorlandDevStudio: {
+            if (n == 1)
+                FIDEVersionNumberStr = L"cs1";
+            else if (n >= 7 && n <= 12)
+                FIDEVersionNumberStr = L"d" + std::to_wstring(n + 7);
+            else
+                FIDEVersionNumberStr = L"d" + std::to_wstring(n + 6);
+            const TBDSRelease* release = BDSRelease(n);
+            FDCCVersion = release ? release->DCCVersion : 0.0f;
+            break;
+        }
+    }
+
+    FRootDir = FGlobals.Values(L"RootDir");
+    if (!FRootDir.empty() && FRootDir.back() == L'\\') FRootDir.pop_back();
+    FBinFolderName = FRootDir + L"\\bin\\";
+}
+
+void TBorRADToolInstallation::LoadCommandLineTools() {
+    FCommandLineTools = {};
+    for (TCommandLineTool tool : AllCommandLineTools)
+        if (FileSystem::FileExists(FBinFolderName + CommandLineToolExeName(tool))) FCommandLineTools.Include(tool);
+}
+
+TBorRADToolKind TBorRADToolInstallation::RadToolKind() const { throw EAbstractError(); }
+
+std::wstring TBorRADToolInstallation::RadToolName() const { throw EAbstractError(); }
+
+bool TBorRADToolInstallation::GetValid() const {
+    return !FConfigDataLocation.empty() && !FRootDir.empty() && FileSystem::FileExists(FGlobals.Values(L"App"));
+}
+
+void TBorRADToolInstallation::RequirePlatform(TBDSPlatform APlatform) const {
+    bool supported = false;
+    switch (APlatform) {
+        case bpWin32: supported = FPersonalities.Contains(bpDelphi32) || FPersonalities.Contains(bpBCBuilder32); break;
+        case bpWin64: supported = FPersonalities.Contains(bpDelphi64) || FPersonalities.Contains(bpBCBuilder64); break;
+        case bpOSX32: supported = FPersonalities.Contains(bpDelphiOSX32); break;
+    }
+    if (!supported) throw EBorRADException(kUnknownPlatform);
+}
+
+std::wstring TBorRADToolInstallation::PlatformFolderName(TBDSPlatform APlatform) {
+    switch (APlatform) {
+        case bpWin32: return L"Win32";
+        case bpWin64: return L"Win64";
+        case bpOSX32: return L"OSX32";
+    }
+    throw EBorRADException(kUnknownPlatform);
+}
+
+std::wstring TBorRADToolInstallation::GetLibFolderName(TBDSPlatform APlatform) const {
+    RequirePlatform(APlatform);
+    return RootFolder() + L"lib\\";
+}
+
+std::wstring TBorRADToolInstallation::GetLibDebugFolderName(TBDSPlatform APlatform) const {
+    RequirePlatform(APlatform);
+    return GetLibFolderName(APlatform) + L"debug\\";
+}
+
+std::wstring TBorRADToolInstallation::GetObjFolderName(TBDSPlatform APlatform) const {
+    RequirePlatform(APlatform);
+    std::wstring obj = GetLibFolderName(APlatform) + L"obj";
+    return FileSystem::DirectoryExists(obj) ? obj + L"\\" : std::wstring();
+}
+
+bool TBorRADToolInstallation::SupportsNoConfig() const {
+    return RadToolKind() == brBorlandDevStudio && FIDEVersionNumber > 3;
+}
+
+bool TBorRADToolInstallation::SupportsPlatform() const {
+    return RadToolKind() == brBorlandDevStudio && FIDEVersionNumber > 8;
+}
+
+bool TBorRADToolInstallation::LongPathBug() const {
+    return RadToolKind() != brBorlandDevStudio || FIDEVersionNumber < 3;
+}
+
+TCompilerSettingsFormat TBorRADToolInstallation::CompilerSettingsFormat() const {
+    if (RadToolKind() != brBorlandDevStudio) return csfDOF;
+    return FIDEVersionNumber > 4 ? csfMsBuild : csfBDSProj;
+}

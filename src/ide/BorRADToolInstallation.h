@@ -1,0 +1,90 @@
+// One Delphi-family IDE installation: its version and tag, folders, personalities, command-line tools and
+// per-user configuration. Only the three kinds (TDelphiInstallation, TBCBInstallation, TBDSInstallation)
+// are ever created; each kind overrides the virtual operations that differ between IDE generations.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ide/EBorRADException.h"
+#include "ide/IdeTypes.h"
+#include "ide/RegistryConfigData.h"
+#include "packaging/PackagingTypes.h"
+#include "rtl/StringList.h"
+
+class TBorRADToolInstallation {
+public:
+    virtual ~TBorRADToolInstallation();
+    TBorRADToolInstallation(const TBorRADToolInstallation&) = delete;
+    TBorRADToolInstallation& operator=(const TBorRADToolInstallation&) = delete;
+
+    // Folder names of the platform's library files; each ends with a backslash and first checks the platform.
+    virtual std::wstring GetLibFolderName(TBDSPlatform APlatform) const;
+    // GetLibFolderName followed by "obj\" when that folder exists, else empty.
+    virtual std::wstring GetObjFolderName(TBDSPlatform APlatform) const;
+    virtual std::wstring GetLibDebugFolderName(TBDSPlatform APlatform) const;
+    // Whether the installation is usable: location and root known, the "App" file present.
+    virtual bool GetValid() const;
+    // The base class leaves both to the three kinds (EAbstractError).
+    virtual TBorRADToolKind RadToolKind() const;
+    virtual std::wstring RadToolName() const;
+
+    bool Valid() const { return GetValid(); }
+
+    // Throws EBorRADException unless the installation can build for the platform.
+    void RequirePlatform(TBDSPlatform APlatform) const;
+    // "Win32", "Win64" or "OSX32"; another value throws EBorRADException.
+    static std::wstring PlatformFolderName(TBDSPlatform APlatform);
+
+    bool SupportsNoConfig() const;
+    bool SupportsPlatform() const;
+    bool LongPathBug() const;
+    TCompilerSettingsFormat CompilerSettingsFormat() const;
+
+    // The registry key path the installation was found under, such as "\SOFTWARE\Embarcadero\BDS\20.0";
+    // the same path under RootKey is the per-user key.
+    const std::wstring& ConfigDataLocation() const { return FConfigDataLocation; }
+    HKEY RootKey() const { return FRootKey; }
+    // The per-user key as sections and idents, open for reading and writing while the installation lives.
+    TRegistryConfigData& ConfigData() const { return *FConfigData; }
+    // name=value pairs of the per-user and machine keys; the first entry of a name wins.
+    const TStringList& Globals() const { return FGlobals; }
+    // Installation folder without a trailing backslash; BinFolderName is RootDir + "\bin\".
+    const std::wstring& RootDir() const { return FRootDir; }
+    const std::wstring& BinFolderName() const { return FBinFolderName; }
+    // Number of the version key ("20.0" -> 20; 0 when not whole) and the version tag ("d26").
+    int IDEVersionNumber() const { return FIDEVersionNumber; }
+    const std::wstring& IDEVersionNumberStr() const { return FIDEVersionNumberStr; }
+    float DCCVersion() const { return FDCCVersion; }
+    TCommandLineTools CommandLineTools() const { return FCommandLineTools; }
+    TBorPersonalities Personalities() const { return FPersonalities; }
+
+protected:
+    // Opens (creating when missing) the per-user key AConfigDataLocation under ARootKey, or under
+    // HKEY_CURRENT_USER when ARootKey is null. Descendants then call LoadCommonInformation.
+    TBorRADToolInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey);
+
+    // Loads Globals, the version fields, RootDir and the command-line tools; uses RadToolKind.
+    void LoadCommonInformation();
+    TBorPersonalities& PersonalitiesRef() { return FPersonalities; }
+    // RootDir followed by one backslash.
+    std::wstring RootFolder() const { return FRootDir + L"\\"; }
+
+private:
+    void LoadIdeInformation();
+    void LoadCommandLineTools();
+
+    std::wstring FConfigDataLocation;
+    HKEY FRootKey;
+    std::unique_ptr<TRegistryConfigData> FConfigData;
+    TStringList FGlobals;
+    std::wstring FRootDir;
+    std::wstring FBinFolderName;
+    int FIDEVersionNumber = 0;
+    std::wstring FIDEVersionNumberStr;
+    float FDCCVersion = 0.0f;
+    TCommandLineTools FCommandLineTools;
+    TBorPersonalities FPersonalities;
+};
