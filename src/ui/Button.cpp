@@ -1,0 +1,24 @@
+#include "ui/Button.h"
+
+namespace ui {
+
+TButton* TButton::Create(TContainer& parent, const TButtonArgs& args) {
+    TButton* b = parent.Adopt(std::unique_ptr<TButton>(new TButton()));
+    b->FCancel = args.Cancel;
+    b->CreateHandle(&parent, L"BUTTON", args.Caption, BS_PUSHBUTTON | WS_TABSTOP, 0, args.Common, false);
+    return b;
+}
+
+bool TButton::Click() {
+    if (!Showing() || !Enabled()) return false;
+    SendMessageW(Handle(), BM_CLICK, 0, 0);
+    return true;
+}
+
+bool TButton::ParentCommand(WORD code) {
+    if (code != BN_CLICKED) return false;
+    if (OnClick) OnClick(*this);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,70 @@
+#include "ui/ComboBox.h"
+
+#include "rtl/Exception.h"
+
+namespace ui {
+
+TComboBox* TComboBox::Create(TContainer& parent, const TComboBoxArgs& args) {
+    TComboBox* c = parent.Adopt(std::unique_ptr<TComboBox>(new TComboBox()));
+    c->FDropDownCount = args.DropDownCount;
+    DWORD style = (args.Style == TComboBoxStyle::csDropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL) |
+                  WS_VSCROLL | WS_TABSTOP;
+    c->CreateHandle(&parent, L"COMBOBOX", L"", style, 0, args.Common, false);
+    for (const auto& item : args.Items) c->Add(item);
+    if (args.ItemIndex >= 0) c->SetItemIndex(args.ItemIndex);
+    return c;
+}
+
+int TComboBox::Count() const { return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)) : 0; }
+
+std::wstring TComboBox::Item(int index) const {
+    if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    auto length = SendMessageW(Handle(), CB_GETLBTEXTLEN, index, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(Handle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+int TComboBox::Add(std::wstring_view text, LPARAM data) {
+    std::wstring s(text);
+    int index = static_cast<int>(SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
+    SendMessageW(Handle(), CB_SETITEMDATA, index, data);
+    return index;
+}
+
+void TComboBox::Clear() { SendMessageW(Handle(), CB_RESETCONTENT, 0, 0); }
+
+LPARAM TComboBox::ItemData(int index) const {
+    if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    return SendMessageW(Handle(), CB_GETITEMDATA, index, 0);
+}
+
+int TComboBox::ItemIndex() const { return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) : -1; }
+
+void TComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, index, 0); }
+
+void TComboBox::SetText(std::wstring_view text) {
+    std::wstring s(text);
+    SendMessageW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
+}
+
+void TComboBox::UpdateLayout() {
+    TControl::UpdateLayout();
+    if (!Handle()) return;
+    // The window's height holds the opened list too; the selection field takes the layout's height.
+    RECT r = ClientBoundsInParent();
+    int field = Scale(Bounds().Height);
+    int item = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0));
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field > 6 ? field - 6 : field);
+    SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, field + FDropDownCount * (item > 0 ? item : field) + 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TComboBox::ParentCommand(WORD code) {
+    if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE) return false;
+    if (OnChange) OnChange(*this);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,118 @@
+#include "ui/Container.h"
+
+namespace ui {
+
+void TContainer::SetColor(TColor color) {
+    FColor = color;
+    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+HBRUSH TContainer::BackgroundBrush() {
+    COLORREF rgb = ResolveColor(FColor);
+    if (!FBrush || FBrushColor != rgb) {
+        FBrush.reset(CreateSolidBrush(rgb));
+        FBrushColor = rgb;
+    }
+    return static_cast<HBRUSH>(FBrush.get());
+}
+
+RECT TContainer::ContentRect() const {
+    RECT r{};
+    if (Handle()) GetClientRect(Handle(), &r);
+    return r;
+}
+
+SIZE TContainer::DesignSize() const {
+    if (FDesignSize) return *FDesignSize;
+    return SIZE{Bounds().Width, Bounds().Height};
+}
+
+void TContainer::UpdateLayout() {
+    TControl::UpdateLayout();
+    LayoutChildren();
+}
+
+void TContainer::LayoutChildren() {
+    for (auto& c : FControls) c->UpdateLayout();
+    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TContainer::UpdateFont() {
+    TControl::UpdateFont();
+    for (auto& c : FControls) c->UpdateFont();
+}
+
+bool TContainer::RouteToChild(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (msg) {
+        case WM_COMMAND:
+            if (TControl* c = FromHandle(reinterpret_cast<HWND>(lParam)); c && lParam) {
+                if (c->ParentCommand(HIWORD(wParam))) {
+                    result = 0;
+                    return true;
+                }
+            }
+            return false;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (TControl* c = FromHandle(header->hwndFrom)) return c->ParentNotify(header, result);
+            return false;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORLISTBOX:
+            if (TControl* c = FromHandle(reinterpret_cast<HWND>(lParam))) {
+                if (HBRUSH brush = c->ParentCtlColor(reinterpret_cast<HDC>(wParam))) {
+                    result = reinterpret_cast<LRESULT>(brush);
+                    return true;
+                }
+            }
+            return false;
+        case WM_DRAWITEM: {
+            auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            if (TControl* c = FromHandle(item->hwndItem)) {
+                if (c->ParentDrawItem(*item)) {
+                    result = TRUE;
+                    return true;
+                }
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+LRESULT TContainer::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT routed = 0;
+    if (RouteToChild(msg, wParam, lParam, routed)) return routed;
+    switch (msg) {
+        case WM_ERASEBKGND: {
+            RECT r;
+            GetClientRect(Handle(), &r);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, BackgroundBrush());
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(Handle(), &ps);
+            RECT r;
+            GetClientRect(Handle(), &r);
+            PaintContent(dc, r);
+            EndPaint(Handle(), &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT: {
+            RECT r;
+            GetClientRect(Handle(), &r);
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            FillRect(dc, &r, BackgroundBrush());
+            PaintContent(dc, r);
+            return 0;
+        }
+        default:
+            return DefaultProc(msg, wParam, lParam);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,272 @@
+#include "ui/Control.h"
+
+#include <commctrl.h>
+
+#include <set>
+
+#include "platform/Win32Error.h"
+#include "ui/Application.h"
+#include "ui/Container.h"
+#include "ui/Form.h"
+
+namespace ui {
+
+namespace {
+const wchar_t* const ControlProperty = L"QZ.Control";
+constexpr UINT_PTR SubclassId = 0x515A;  // any fixed id: one subclass of ours per window
+int NextControlId = 1000;
+}  // namespace
+
+TControl::~TControl() {
+    if (FHandle) DestroyWindow(FHandle);
+}
+
+TForm* TControl::Form() const {
+    const TControl* c = this;
+    while (c->FParent) c = c->FParent;
+    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+TControl* TControl::FromHandle(HWND hwnd) {
+    return hwnd ? static_cast<TControl*>(GetPropW(hwnd, ControlProperty)) : nullptr;
+}
+
+void TControl::RegisterOwnClass(const wchar_t* className, LPCWSTR cursor, UINT classStyle) {
+    static std::set<std::wstring> registered;
+    if (registered.count(className)) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = classStyle;
+    wc.lpfnWndProc = OwnClassProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, cursor);
+    wc.lpszClassName = className;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        THROW_WIN32(GetLastError(), "RegisterClassExW", className);
+    registered.insert(className);
+}
+
+void TControl::CreateHandle(TContainer* parent, const wchar_t* className, std::wstring_view caption, DWORD style,
+                            DWORD exStyle, const TControlArgs& args, bool ownClass) {
+    FParent = parent;
+    FOwnClass = ownClass;
+    FBounds = args.Bounds;
+    FAnchors = args.Anchors;
+    FAlign = args.Align;
+    FVisible = args.Visible;
+    if (args.Font)
+        FFont = *args.Font;
+    else if (parent)
+        FFont = parent->Font();
+    if (parent) style |= WS_CHILD | WS_CLIPSIBLINGS;
+    if (!args.Enabled) style |= WS_DISABLED;
+    // Shown once laid out, so the window never appears at a wrong place.
+    style &= ~WS_VISIBLE;
+    HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId++)) : nullptr;
+    std::wstring text(caption);
+    HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                                parent ? parent->Handle() : nullptr, id, GetModuleHandleW(nullptr),
+                                ownClass ? this : nullptr);
+    THROW_LAST_ERROR_IF(!hwnd, "CreateWindowExW", className);
+    if (!ownClass) {
+        Attach(hwnd);
+        SetWindowSubclass(hwnd, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+    }
+    if (parent) {
+        UpdateFont();
+        UpdateLayout();
+        if (FVisible) ShowWindow(hwnd, SW_SHOWNA);
+    }
+}
+
+void TControl::Attach(HWND hwnd) {
+    FHandle = hwnd;
+    SetPropW(hwnd, ControlProperty, this);
+}
+
+void TControl::Detach() {
+    if (!FHandle) return;
+    RemovePropW(FHandle, ControlProperty);
+    if (!FOwnClass) RemoveWindowSubclass(FHandle, SubclassProc, SubclassId);
+    FHandle = nullptr;
+    HandleDestroyed();
+}
+
+LRESULT CALLBACK TControl::OwnClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TControl* self = nullptr;
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        self = static_cast<TControl*>(cs->lpCreateParams);
+        if (self) self->Attach(hwnd);
+    } else {
+        self = FromHandle(hwnd);
+    }
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return self->Dispatch(msg, wParam, lParam);
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<TControl*>(data);
+    if (!self || self->FHandle != hwnd) return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return self->Dispatch(msg, wParam, lParam);
+}
+
+LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCDESTROY) {
+        HWND hwnd = FHandle;
+        bool own = FOwnClass;
+        Detach();
+        return own ? DefWindowProcW(hwnd, msg, wParam, lParam) : DefSubclassProc(hwnd, msg, wParam, lParam);
+    }
+    try {
+        return WndProc(msg, wParam, lParam);
+    } catch (...) {
+        ReportException();
+        return 0;
+    }
+}
+
+LRESULT TControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) { return DefaultProc(msg, wParam, lParam); }
+
+LRESULT TControl::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return FOwnClass ? DefWindowProcW(FHandle, msg, wParam, lParam) : DefSubclassProc(FHandle, msg, wParam, lParam);
+}
+
+void TControl::ReportException() noexcept {
+    std::exception_ptr error = std::current_exception();
+    try {
+        if (TForm* form = Form())
+            form->HandleException(error);
+        else
+            MessageBoxW(nullptr, ExceptionMessage(error).c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+}
+
+std::wstring TControl::Caption() const {
+    if (!FHandle) return {};
+    int length = GetWindowTextLengthW(FHandle);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    int got = GetWindowTextW(FHandle, text.data(), length + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+void TControl::SetCaption(std::wstring_view text) {
+    if (!FHandle) return;
+    std::wstring s(text);
+    SetWindowTextW(FHandle, s.c_str());
+    if (AutoSizeExtent()) UpdateLayout();
+    InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TControl::SetVisible(bool visible) {
+    FVisible = visible;
+    if (FHandle) ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool TControl::Showing() const { return FHandle && IsWindowVisible(FHandle); }
+
+bool TControl::Enabled() const { return FHandle && IsWindowEnabled(FHandle); }
+
+void TControl::SetEnabled(bool enabled) {
+    if (FHandle) EnableWindow(FHandle, enabled ? TRUE : FALSE);
+}
+
+void TControl::SetFocus() {
+    if (FHandle) ::SetFocus(FHandle);
+}
+
+bool TControl::Focused() const {
+    HWND focus = GetFocus();
+    return FHandle && focus && (focus == FHandle || IsChild(FHandle, focus));
+}
+
+void TControl::SetBounds(const TBounds& bounds) {
+    FBounds = bounds;
+    UpdateLayout();
+}
+
+RECT TControl::ClientBoundsInParent() const {
+    RECT r{};
+    if (!FHandle) return r;
+    GetWindowRect(FHandle, &r);
+    if (HWND parent = GetParent(FHandle)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void TControl::SetFont(const TFontSpec& font) {
+    FFont = font;
+    UpdateFont();
+    UpdateLayout();
+    if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+UINT TControl::Dpi() const {
+    if (TForm* form = Form()) return form->CurrentDpi();
+    return 96;
+}
+
+HFONT TControl::FontHandle() const {
+    TForm* form = Form();
+    return form ? form->Fonts().Get(FFont, Dpi()) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void TControl::UpdateFont() {
+    if (FHandle) SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+}
+
+SIZE TControl::MeasureText(std::wstring_view text) const {
+    HDC dc = GetDC(FHandle);
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    RECT r{0, 0, 0, 0};
+    std::wstring s(text.empty() ? std::wstring(L" ") : std::wstring(text));
+    DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(FHandle, dc);
+    SIZE size{text.empty() ? 0 : r.right - r.left, tm.tmHeight};
+    return size;
+}
+
+void TControl::UpdateLayout() {
+    if (!FHandle || !FParent) return;
+    RECT content = FParent->ContentRect();
+    int x, y, w, h;
+    if (FAlign == TAlign::alClient) {
+        x = content.left;
+        y = content.top;
+        w = content.right - content.left;
+        h = content.bottom - content.top;
+    } else {
+        x = Scale(FBounds.Left);
+        y = Scale(FBounds.Top);
+        w = Scale(FBounds.Width);
+        h = Scale(FBounds.Height);
+        SIZE design = FParent->DesignSize();
+        int dw = (content.right - content.left) - Scale(design.cx);
+        int dh = (content.bottom - content.top) - Scale(design.cy);
+        if (FAnchors & akRight) {
+            if (FAnchors & akLeft)
+                w += dw;
+            else
+                x += dw;
+        }
+        if (FAnchors & akBottom) {
+            if (FAnchors & akTop)
+                h += dh;
+            else
+                y += dh;
+        }
+        if (auto extent = AutoSizeExtent()) {
+            w = extent->cx;
+            h = extent->cy;
+        }
+        x += content.left;
+        y += content.top;
+    }
+    SetWindowPos(FHandle, nullptr, x, y, w < 0 ? 0 : w, h < 0 ? 0 : h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace ui

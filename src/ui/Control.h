@@ -1,0 +1,144 @@
+// Base of every control: one real Win32 window, its logical bounds, font and visibility.
+//
+// Windows of our own classes get `this` through lpCreateParams in WM_NCCREATE; system controls
+// (BUTTON, EDIT, STATIC, LISTBOX, COMBOBOX) are subclassed right after creation. Either way every message
+// reaches the virtual WndProc, and no exception leaves it: the catch-all hands it to the form's error display.
+// A parent sends WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR* and WM_DRAWITEM back to the control that sent them.
+//
+// Teardown: destroying a window destroys its child windows first; each control forgets its handle in
+// WM_NCDESTROY, so the C++ objects (owned by their container) may outlive their windows safely.
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/Font.h"
+#include "ui/Geometry.h"
+
+namespace ui {
+
+class TContainer;
+class TForm;
+
+// A font given for one control, or none to take the parent's. (A plain class rather than std::optional,
+// whose use in aggregate temporaries trips a false uninitialised-use warning of our compiler.)
+class TOptionalFont {
+public:
+    TOptionalFont() = default;
+    TOptionalFont(const TFontSpec& font) : FSet(true), FFont(font) {}  // NOLINT: implicit by design
+    explicit operator bool() const { return FSet; }
+    const TFontSpec& operator*() const { return FFont; }
+
+private:
+    bool FSet = false;
+    TFontSpec FFont{};
+};
+
+// What every control's CreateArgs holds besides its own settings.
+struct TControlArgs {
+    TBounds Bounds{};
+    TAnchors Anchors = DefaultAnchors;
+    TAlign Align = TAlign::alNone;
+    TOptionalFont Font{};  // none: the parent's font
+    bool Visible = true;
+    bool Enabled = true;
+};
+
+class TControl {
+public:
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+    virtual ~TControl();
+
+    HWND Handle() const { return FHandle; }
+    TContainer* Parent() const { return FParent; }
+    // The top-level form this control belongs to (itself for a form).
+    TForm* Form() const;
+    // The control that owns the window, or nullptr for a window not made by this layer.
+    static TControl* FromHandle(HWND hwnd);
+
+    std::wstring Caption() const;
+    void SetCaption(std::wstring_view text);
+
+    // The control's own visibility; the window also needs visible parents to show.
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool visible);
+    // Visible on the screen: this window and every parent visible.
+    bool Showing() const;
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    void SetFocus();
+    // True when the keyboard focus is on this window or one of its child windows.
+    bool Focused() const;
+
+    const TBounds& Bounds() const { return FBounds; }
+    void SetBounds(const TBounds& bounds);
+    TAnchors Anchors() const { return FAnchors; }
+    // Position and size in device pixels, relative to the parent's client area.
+    RECT ClientBoundsInParent() const;
+
+    const TFontSpec& Font() const { return FFont; }
+    void SetFont(const TFontSpec& font);
+    UINT Dpi() const;
+    int Scale(int logical) const { return ScaleToDpi(logical, Dpi()); }
+
+    // Moves the window to its bounds at the current DPI (anchors and alignment applied); containers
+    // lay out their children too.
+    virtual void UpdateLayout();
+    // Hands the window the font of its description at the current DPI; containers recurse.
+    virtual void UpdateFont();
+
+protected:
+    TControl() = default;
+
+    // Creates the window. ownClass: the class is one of this layer's (registered on first use).
+    void CreateHandle(TContainer* parent, const wchar_t* className, std::wstring_view caption, DWORD style,
+                      DWORD exStyle, const TControlArgs& args, bool ownClass);
+    // Registers one of this layer's window classes once per process.
+    static void RegisterOwnClass(const wchar_t* className, LPCWSTR cursor = IDC_ARROW, UINT classStyle = 0);
+
+    virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Notifications the parent hands back to the control that sent them; true when handled.
+    virtual bool ParentCommand(WORD /*code*/) { return false; }
+    virtual bool ParentNotify(NMHDR* /*header*/, LRESULT& /*result*/) { return false; }
+    // The brush for WM_CTLCOLOR*, after setting the DC's colours; nullptr for the default.
+    virtual HBRUSH ParentCtlColor(HDC /*dc*/) { return nullptr; }
+    virtual bool ParentDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
+
+    // The size the control takes by itself (auto-sized labels), in device pixels; empty when it takes its bounds.
+    virtual std::optional<SIZE> AutoSizeExtent() { return std::nullopt; }
+    // Measures one line of text in this control's font, in device pixels.
+    SIZE MeasureText(std::wstring_view text) const;
+    HFONT FontHandle() const;
+    // Called once the window is gone (from WM_NCDESTROY).
+    virtual void HandleDestroyed() {}
+
+    // Hands an exception caught in a window procedure to the form's error display.
+    void ReportException() noexcept;
+
+    friend class TContainer;
+    friend class TForm;
+
+private:
+    static LRESULT CALLBACK OwnClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR data);
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    void Attach(HWND hwnd);
+    void Detach();
+
+    HWND FHandle = nullptr;
+    TContainer* FParent = nullptr;
+    bool FOwnClass = false;
+    bool FVisible = true;
+    TBounds FBounds;
+    TAnchors FAnchors = DefaultAnchors;
+    TAlign FAlign = TAlign::alNone;
+    TFontSpec FFont;
+};
+
+}  // namespace ui

@@ -1,0 +1,146 @@
+#include "ui/LinkLabel.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "ui/Form.h"
+
+namespace ui {
+
+TLinkLabel* TLinkLabel::Create(TContainer& parent, const TLinkLabelArgs& args) {
+    RegisterOwnClass(L"QZLinkLabel", IDC_HAND);
+    TLinkLabel* l = parent.Adopt(std::unique_ptr<TLinkLabel>(new TLinkLabel()));
+    TControlArgs common = args.Common;
+    common.Font = (common.Font ? *common.Font : parent.Font()).WithUnderline();
+    l->CreateHandle(&parent, L"QZLinkLabel", args.Caption, WS_TABSTOP, 0, common, true);
+    if (!args.Hint.empty()) {
+        HWND owner = l->Form() ? l->Form()->Handle() : parent.Handle();
+        l->FToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+        if (l->FToolTip) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = parent.Handle();
+            tool.uId = reinterpret_cast<UINT_PTR>(l->Handle());
+            std::wstring hint = args.Hint;
+            tool.lpszText = hint.data();
+            SendMessageW(l->FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
+    return l;
+}
+
+TLinkLabel::~TLinkLabel() {
+    if (FToolTip && IsWindow(FToolTip)) DestroyWindow(FToolTip);
+}
+
+std::wstring TLinkLabel::Hint() const {
+    if (!FToolTip || !IsWindow(FToolTip) || !Handle()) return {};
+    wchar_t buffer[256] = L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Parent()->Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(Handle());
+    tool.lpszText = buffer;
+    SendMessageW(FToolTip, TTM_GETTEXTW, static_cast<WPARAM>(std::size(buffer)), reinterpret_cast<LPARAM>(&tool));
+    return buffer;
+}
+
+void TLinkLabel::Click() {
+    if (!Handle() || !Enabled()) return;
+    SendMessageW(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    SendMessageW(Handle(), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+}
+
+void TLinkLabel::Fire() {
+    if (OnClick) OnClick(*this);
+}
+
+std::optional<SIZE> TLinkLabel::AutoSizeExtent() {
+    if (!Handle()) return std::nullopt;
+    SIZE s = MeasureText(Caption());
+    s.cx += 2;  // room for the focus rectangle
+    return s;
+}
+
+void TLinkLabel::Paint(HDC dc) {
+    RECT r;
+    GetClientRect(Handle(), &r);
+    FillRect(dc, &r, Parent()->BackgroundBrush());
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ResolveColor(IsWindowEnabled(Handle()) ? Font().Color : clGrayText));
+    std::wstring text = Caption();
+    RECT t = r;
+    t.left += 1;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+    if (GetFocus() == Handle()) DrawFocusRect(dc, &r);
+    SelectObject(dc, old);
+}
+
+LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(Handle(), &ps);
+            Paint(dc);
+            EndPaint(Handle(), &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_SETFONT:
+        case WM_SETTEXT: {
+            LRESULT r = DefaultProc(msg, wParam, lParam);
+            InvalidateRect(Handle(), nullptr, TRUE);
+            return r;
+        }
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(FontHandle());
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+            InvalidateRect(Handle(), nullptr, TRUE);
+            return 0;
+        case WM_GETDLGCODE:
+            // Enter reaches the link instead of the dialog navigation.
+            if (lParam) {
+                const MSG* m = reinterpret_cast<const MSG*>(lParam);
+                if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN) return DLGC_WANTMESSAGE;
+            }
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_SPACE) {
+                Fire();
+                return 0;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            FPressed = true;
+            SetCapture(Handle());
+            return 0;
+        case WM_LBUTTONUP: {
+            bool wasPressed = FPressed;
+            FPressed = false;
+            if (GetCapture() == Handle()) ReleaseCapture();
+            RECT r;
+            GetClientRect(Handle(), &r);
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (wasPressed && PtInRect(&r, p)) Fire();
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            FPressed = false;
+            return 0;
+        default:
+            break;
+    }
+    return DefaultProc(msg, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,149 @@
+#include "ui/Pictures.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/UniqueHandle.h"
+
+namespace ui {
+
+namespace {
+constexpr int Oversample = 4;
+const COLORREF LogoBlue = RGB(9, 110, 169);
+const COLORREF MarkGreen = RGB(0, 150, 57);
+const COLORREF MarkRed = RGB(212, 32, 32);
+
+struct DcOwner {
+    HDC Dc = nullptr;
+    ~DcOwner() {
+        if (Dc) DeleteDC(Dc);
+    }
+};
+
+// GDI objects selected for one drawing step and put back afterwards.
+class Tools {
+public:
+    Tools(HDC dc, COLORREF fill, COLORREF line, int width) : FDc(dc) {
+        FBrush.reset(CreateSolidBrush(fill));
+        if (width > 0) FPen.reset(CreatePen(PS_SOLID, width, line));
+        FOldBrush = SelectObject(dc, FBrush.get());
+        FOldPen = SelectObject(dc, FPen ? FPen.get() : GetStockObject(NULL_PEN));
+    }
+    ~Tools() {
+        SelectObject(FDc, FOldBrush);
+        SelectObject(FDc, FOldPen);
+    }
+    Tools(const Tools&) = delete;
+    Tools& operator=(const Tools&) = delete;
+
+private:
+    HDC FDc;
+    unique_hgdiobj FBrush, FPen;
+    HGDIOBJ FOldBrush, FOldPen;
+};
+
+void ThickLine(HDC dc, COLORREF color, int width, std::initializer_list<POINT> points) {
+    LOGBRUSH lb{BS_SOLID, color, 0};
+    unique_hgdiobj pen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, width, &lb, 0, nullptr));
+    HGDIOBJ old = SelectObject(dc, pen.get());
+    std::vector<POINT> p(points);
+    Polyline(dc, p.data(), static_cast<int>(p.size()));
+    SelectObject(dc, old);
+}
+
+// Draws the picture on a canvas of size s (already filled with the background).
+void DrawLarge(HDC dc, int s, TPictureKind kind) {
+    auto at = [s](double f) { return static_cast<int>(f * s + 0.5); };
+    switch (kind) {
+        case TPictureKind::pkLogo: {
+            {
+                Tools t(dc, RGB(255, 255, 255), 0, 0);
+                Ellipse(dc, at(0.02), at(0.02), at(0.98), at(0.98));
+            }
+            {
+                Tools t(dc, LogoBlue, 0, 0);
+                // The "T": a bar and a stem.
+                Rectangle(dc, at(0.22), at(0.24), at(0.78), at(0.38));
+                Rectangle(dc, at(0.43), at(0.24), at(0.57), at(0.80));
+            }
+            {
+                Tools t(dc, RGB(0, 128, 0), 0, 0);
+                Rectangle(dc, at(0.62), at(0.50), at(0.76), at(0.64));
+            }
+            break;
+        }
+        case TPictureKind::pkTick: {
+            {
+                Tools t(dc, MarkGreen, 0, 0);
+                Ellipse(dc, at(0.0), at(0.0), at(1.0), at(1.0));
+            }
+            ThickLine(dc, RGB(255, 255, 255), at(0.14),
+                      {POINT{at(0.27), at(0.52)}, POINT{at(0.44), at(0.69)}, POINT{at(0.74), at(0.33)}});
+            break;
+        }
+        case TPictureKind::pkCross: {
+            ThickLine(dc, MarkRed, at(0.18), {POINT{at(0.18), at(0.18)}, POINT{at(0.82), at(0.82)}});
+            ThickLine(dc, MarkRed, at(0.18), {POINT{at(0.82), at(0.18)}, POINT{at(0.18), at(0.82)}});
+            break;
+        }
+    }
+}
+
+HBITMAP MakeDib(HDC reference, int w, int h, void** bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(reference, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+}  // namespace
+
+void DrawPicture(HDC dc, const RECT& area, TPictureKind kind, COLORREF background) {
+    int w = area.right - area.left, h = area.bottom - area.top;
+    int side = std::min(w, h);
+    if (side <= 0) return;
+    int large = side * Oversample;
+
+    void* largeBits = nullptr;
+    void* smallBits = nullptr;
+    unique_hgdiobj largeBmp(MakeDib(dc, large, large, &largeBits));
+    unique_hgdiobj smallBmp(MakeDib(dc, side, side, &smallBits));
+    if (!largeBmp || !smallBmp) return;
+
+    DcOwner mem;
+    mem.Dc = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem.Dc, largeBmp.get());
+    {
+        unique_hgdiobj bg(CreateSolidBrush(background));
+        RECT all{0, 0, large, large};
+        FillRect(mem.Dc, &all, static_cast<HBRUSH>(bg.get()));
+    }
+    DrawLarge(mem.Dc, large, kind);
+    GdiFlush();
+
+    // Box filter: each small pixel is the mean of its Oversample x Oversample block.
+    const auto* src = static_cast<const unsigned char*>(largeBits);
+    auto* dst = static_cast<unsigned char*>(smallBits);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < Oversample; ++dy)
+                    for (int dx = 0; dx < Oversample; ++dx)
+                        sum += src[((y * Oversample + dy) * large + (x * Oversample + dx)) * 4 + c];
+                dst[(y * side + x) * 4 + c] = static_cast<unsigned char>(sum / (Oversample * Oversample));
+            }
+
+    SelectObject(mem.Dc, smallBmp.get());
+    {
+        unique_hgdiobj bg(CreateSolidBrush(background));
+        FillRect(dc, &area, static_cast<HBRUSH>(bg.get()));
+    }
+    BitBlt(dc, area.left + (w - side) / 2, area.top + (h - side) / 2, side, side, mem.Dc, 0, 0, SRCCOPY);
+    SelectObject(mem.Dc, old);
+}
+
+}  // namespace ui

@@ -1,0 +1,281 @@
+#include "ui/Wizard.h"
+
+#include <algorithm>
+
+#include "ui/Form.h"
+
+namespace ui {
+
+namespace {
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+constexpr int ButtonGap = 6;
+constexpr int CancelGap = 12;
+constexpr int RouteTop = 24;
+constexpr int RouteStep = 32;
+constexpr int RouteNodeX = 18;
+constexpr int RouteNodeRadius = 5;
+
+// The bar under the pages: a separating line along its top edge.
+class TWizardButtonBar : public TContainer {
+public:
+    static TWizardButtonBar* Create(TContainer& parent, const TControlArgs& common) {
+        TWizardButtonBar* bar = parent.Adopt(std::unique_ptr<TWizardButtonBar>(new TWizardButtonBar()));
+        bar->SetColor(parent.Color());
+        bar->CreateHandle(&parent, L"QZWizardButtonBar", L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, common, true);
+        return bar;
+    }
+
+protected:
+    void PaintContent(HDC dc, const RECT& client) override {
+        RECT line{client.left, client.top, client.right, client.top + 2};
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+    }
+};
+}  // namespace
+
+void TWizardPage::SetButtonEnabled(TWizardButtonKind kind, bool enabled) {
+    if (enabled)
+        FEnabledButtons.Include(kind);
+    else
+        FEnabledButtons.Exclude(kind);
+    if (FWizard && FWizard->ActivePage() == this) FWizard->UpdateButtons();
+}
+
+std::vector<std::wstring> TWizardRouteMap::Titles() const {
+    std::vector<std::wstring> titles;
+    for (auto* p : FWizard->Pages()) titles.push_back(p->Title());
+    return titles;
+}
+
+int TWizardRouteMap::MarkedIndex() const { return FWizard->ActivePageIndex(); }
+
+void TWizardRouteMap::Paint(HDC dc) {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    HBRUSH background = CreateSolidBrush(ResolveColor(FColor));
+    FillRect(dc, &client, background);
+    DeleteObject(background);
+    COLORREF text = ResolveColor(Font().Color);
+    const auto& pages = FWizard->Pages();
+    int active = FWizard->ActivePageIndex();
+    int x = Scale(RouteNodeX), radius = Scale(RouteNodeRadius);
+
+    HPEN pen = CreatePen(PS_SOLID, std::max(1, Scale(1)), text);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    if (pages.size() > 1) {
+        MoveToEx(dc, x, Scale(RouteTop), nullptr);
+        LineTo(dc, x, Scale(RouteTop + RouteStep * static_cast<int>(pages.size() - 1)));
+    }
+    HBRUSH filled = CreateSolidBrush(text);
+    HBRUSH hollow = CreateSolidBrush(ResolveColor(FColor));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, text);
+    TForm* form = Form();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        int y = Scale(RouteTop + RouteStep * static_cast<int>(i));
+        bool current = static_cast<int>(i) == active;
+        HGDIOBJ oldBrush = SelectObject(dc, current ? filled : hollow);
+        Ellipse(dc, x - radius, y - radius, x + radius + 1, y + radius + 1);
+        SelectObject(dc, oldBrush);
+        TFontSpec spec = Font().WithBold(current);
+        HGDIOBJ oldFont = SelectObject(dc, form ? form->Fonts().Get(spec, Dpi()) : GetStockObject(DEFAULT_GUI_FONT));
+        RECT t{x + radius + Scale(8), y - Scale(10), client.right - Scale(4), y + Scale(10)};
+        const std::wstring& title = pages[i]->Title();
+        DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &t,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SelectObject(dc, oldFont);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    DeleteObject(filled);
+    DeleteObject(hollow);
+}
+
+LRESULT TWizardRouteMap::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(Handle(), &ps);
+            Paint(dc);
+            EndPaint(Handle(), &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_NCHITTEST:
+            // The map only shows where the user is; clicks pass through it.
+            return HTTRANSPARENT;
+        default:
+            return DefaultProc(msg, wParam, lParam);
+    }
+}
+
+TWizard* TWizard::Create(TContainer& parent, const TWizardArgs& args) {
+    RegisterOwnClass(L"QZWizard");
+    RegisterOwnClass(L"QZWizardPage");
+    RegisterOwnClass(L"QZWizardRouteMap");
+    RegisterOwnClass(L"QZWizardButtonBar");
+    TWizard* w = parent.Adopt(std::unique_ptr<TWizard>(new TWizard()));
+    w->FRouteMapWidth = args.RouteMapWidth;
+    w->FButtonBarHeight = args.ButtonBarHeight;
+    w->FPageDesignSize = args.PageDesignSize;
+    w->SetColor(parent.Color());
+    w->CreateHandle(&parent, L"QZWizard", L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, args.Common, true);
+
+    const TBounds& b = args.Common.Bounds;
+    TWizardRouteMap* map = w->Adopt(std::unique_ptr<TWizardRouteMap>(new TWizardRouteMap()));
+    map->FWizard = w;
+    map->FColor = args.RouteMapColor;
+    TControlArgs mapArgs;
+    mapArgs.Bounds = {0, 0, args.RouteMapWidth, b.Height};
+    mapArgs.Font = w->Font().WithColor(args.RouteMapTextColor);
+    map->CreateHandle(w, L"QZWizardRouteMap", L"", 0, 0, mapArgs, true);
+    w->FRouteMap = map;
+
+    TControlArgs barArgs;
+    barArgs.Bounds = {args.RouteMapWidth, b.Height - args.ButtonBarHeight, b.Width - args.RouteMapWidth,
+                      args.ButtonBarHeight};
+    w->FButtonBar = TWizardButtonBar::Create(*w, barArgs);
+    for (int k = 0; k < WizardButtonKindCount; ++k) {
+        TButtonArgs ba;
+        ba.Common.Bounds = {0, 0, ButtonWidth, ButtonHeight};
+        ba.Common.Visible = false;
+        ba.Caption = args.ButtonCaptions[static_cast<size_t>(k)];
+        ba.Cancel = static_cast<TWizardButtonKind>(k) == TWizardButtonKind::bkCancel;
+        TButton* button = TButton::Create(*w->FButtonBar, ba);
+        auto kind = static_cast<TWizardButtonKind>(k);
+        button->OnClick = [w, kind](TButton&) {
+            switch (kind) {
+                case TWizardButtonKind::bkNext:
+                    w->NextButtonClick();
+                    break;
+                case TWizardButtonKind::bkBack:
+                    w->SelectPriorPage();
+                    break;
+                case TWizardButtonKind::bkStart:
+                    if (!w->FPages.empty()) w->SetActivePage(w->FPages.front());
+                    break;
+                case TWizardButtonKind::bkLast:
+                    if (!w->FPages.empty()) w->SetActivePage(w->FPages.back());
+                    break;
+                case TWizardButtonKind::bkFinish:
+                    if (w->OnFinishButtonClick) w->OnFinishButtonClick(*w);
+                    break;
+                case TWizardButtonKind::bkCancel:
+                    if (w->OnCancelButtonClick) w->OnCancelButtonClick(*w);
+                    break;
+                case TWizardButtonKind::bkHelp:
+                    if (w->OnHelpButtonClick) w->OnHelpButtonClick(*w);
+                    break;
+            }
+        };
+        w->FButtons[static_cast<size_t>(k)] = button;
+    }
+    return w;
+}
+
+TWizardPage* TWizard::AddPage(const TWizardPageArgs& args) {
+    TWizardPage* page = Adopt(std::unique_ptr<TWizardPage>(new TWizardPage()));
+    page->FWizard = this;
+    page->FTitle = args.Title;
+    page->FVisibleButtons = args.VisibleButtons;
+    page->FEnabledButtons = args.EnabledButtons;
+    page->SetColor(Color());
+    const TBounds& b = Bounds();
+    TControlArgs common;
+    common.Bounds = {FRouteMapWidth, 0, b.Width - FRouteMapWidth, b.Height - FButtonBarHeight};
+    common.Visible = false;
+    page->CreateHandle(this, L"QZWizardPage", args.Title, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, common, true);
+    if (FPageDesignSize.cx > 0 && FPageDesignSize.cy > 0) page->SetDesignSize(FPageDesignSize);
+    FPages.push_back(page);
+    if (FRouteMap->Handle()) InvalidateRect(FRouteMap->Handle(), nullptr, TRUE);
+    return page;
+}
+
+int TWizard::ActivePageIndex() const {
+    auto it = std::find(FPages.begin(), FPages.end(), FActive);
+    return it == FPages.end() ? -1 : static_cast<int>(it - FPages.begin());
+}
+
+void TWizard::SetActivePage(TWizardPage* page) {
+    if (!page || page == FActive || !Handle()) return;
+    TWizardPage* from = FActive;
+    FActive = page;
+    page->SetVisible(true);
+    if (from) from->SetVisible(false);
+    UpdateButtons();
+    if (FRouteMap->Handle()) InvalidateRect(FRouteMap->Handle(), nullptr, TRUE);
+    if (page->OnEnterPage) page->OnEnterPage(*page, from);
+    if (Handle()) EnsureFocus();
+}
+
+void TWizard::SelectNextPage() {
+    int i = ActivePageIndex();
+    if (i >= 0 && i + 1 < static_cast<int>(FPages.size())) SetActivePage(FPages[static_cast<size_t>(i + 1)]);
+}
+
+void TWizard::SelectPriorPage() {
+    int i = ActivePageIndex();
+    if (i > 0) SetActivePage(FPages[static_cast<size_t>(i - 1)]);
+}
+
+void TWizard::NextButtonClick() {
+    TWizardPage* page = FActive;
+    if (!page) return;
+    bool stop = false;
+    if (page->OnNextButtonClick) page->OnNextButtonClick(*page, stop);
+    // The handler may have closed the window or moved the wizard itself.
+    if (!stop && Handle() && FActive == page) SelectNextPage();
+}
+
+void TWizard::UpdateButtons() {
+    if (!FActive) return;
+    for (int k = 0; k < WizardButtonKindCount; ++k) {
+        auto kind = static_cast<TWizardButtonKind>(k);
+        TButton* b = FButtons[static_cast<size_t>(k)];
+        b->SetEnabled(FActive->EnabledButtons().Contains(kind));
+        b->SetVisible(FActive->VisibleButtons().Contains(kind));
+    }
+    LayoutButtons();
+}
+
+void TWizard::LayoutButtons() {
+    using K = TWizardButtonKind;
+    const int top = (FButtonBarHeight - ButtonHeight) / 2 + 1;
+    int right = Bounds().Width - FRouteMapWidth - CancelGap;
+    // Right to left: Cancel apart from the others, then Finish, Next, Back, Last, Start; Help at the left.
+    const K order[] = {K::bkCancel, K::bkFinish, K::bkNext, K::bkBack, K::bkLast, K::bkStart};
+    bool first = true;
+    K previous = K::bkCancel;
+    for (K kind : order) {
+        TButton* b = Button(kind);
+        if (!b->Visible()) continue;
+        if (!first) right -= previous == K::bkCancel ? CancelGap : ButtonGap;
+        first = false;
+        previous = kind;
+        right -= ButtonWidth;
+        b->SetBounds({right, top, ButtonWidth, ButtonHeight});
+    }
+    Button(K::bkHelp)->SetBounds({CancelGap, top, ButtonWidth, ButtonHeight});
+}
+
+void TWizard::EnsureFocus() {
+    HWND focus = GetFocus();
+    if (focus && IsWindowVisible(focus) && IsWindowEnabled(focus)) return;
+    for (auto kind : {TWizardButtonKind::bkNext, TWizardButtonKind::bkFinish}) {
+        TButton* b = Button(kind);
+        if (b->Showing() && b->Enabled()) {
+            b->SetFocus();
+            return;
+        }
+    }
+    if (FActive && FActive->Handle()) {
+        if (HWND first = GetNextDlgTabItem(FActive->Handle(), nullptr, FALSE)) ::SetFocus(first);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,255 @@
+// The control layer on real windows: notifications reach the control that sent them, layout follows anchors
+// and the window's DPI, keyboard navigation and accelerators work, and errors in handlers are reported.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "rtl/Exception.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/CheckListBox.h"
+#include "ui/Edit.h"
+#include "ui/Form.h"
+#include "ui/Label.h"
+#include "ui/LinkLabel.h"
+#include "ui/Memo.h"
+#include "ui/Panel.h"
+#include "ui/Wizard.h"
+
+using namespace ui;
+
+namespace {
+
+class TestForm : public TForm {
+public:
+    TestForm(int width, int height) {
+        TFormArgs args;
+        args.Caption = L"test";
+        args.ClientWidth = width;
+        args.ClientHeight = height;
+        args.Color = clWhite;
+        args.MainForm = false;
+        CreateForm(args);
+    }
+    ~TestForm() override { DestroyHandle(); }
+};
+
+RECT Rect(const TControl& c) { return c.ClientBoundsInParent(); }
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+TEST(Controls, ClickReachesTheButtonAndAnErrorInItsHandlerIsReportedNotThrown) {
+    TestForm form(300, 200);
+    TButton* b = TButton::Create(form, {.Common = {.Bounds = {10, 10, 75, 25}}, .Caption = L"&Go"});
+    std::vector<std::wstring> reported;
+    form.OnException = [&](std::exception_ptr e) { reported.push_back(ExceptionMessage(e)); };
+    int clicks = 0;
+    b->OnClick = [&](TButton&) {
+        ++clicks;
+        throw Exception(L"boom");
+    };
+    form.Show();
+    EXPECT_TRUE(b->Click());
+    EXPECT_EQ(1, clicks);
+    ASSERT_EQ(1u, reported.size());
+    EXPECT_EQ(L"boom", reported[0]);
+    EXPECT_EQ(L"&Go", b->Caption());
+
+    b->SetEnabled(false);
+    EXPECT_FALSE(b->Click());
+    EXPECT_EQ(1, clicks);
+}
+
+TEST(Controls, AnchoredControlsFollowTheDesignSizeAndEverythingScalesWithTheDpi) {
+    TestForm form(400, 300);
+    TPanel* panel = TPanel::Create(form, {.Common = {.Bounds = {0, 0, 400, 300}}, .Color = clWhite});
+    panel->SetDesignSize({400, 340});  // the controls were placed for a panel 40 pixels higher
+    TButton* bottomRight = TButton::Create(
+        *panel, {.Common = {.Bounds = {300, 300, 90, 25}, .Anchors = akRight | akBottom}, .Caption = L"x"});
+    TPanel* stretched = TPanel::Create(
+        *panel, {.Common = {.Bounds = {10, 10, 380, 280}, .Anchors = akLeft | akTop | akRight | akBottom}});
+    TLabel* label = TLabel::Create(*panel, {.Common = {.Bounds = {10, 5}}, .Caption = L"Some text"});
+    form.Show();
+
+    EXPECT_EQ(260, Rect(*bottomRight).top);
+    EXPECT_EQ(300, Rect(*bottomRight).left);
+    EXPECT_EQ(240, Height(Rect(*stretched)));
+    EXPECT_EQ(380, Width(Rect(*stretched)));
+    int labelWidth96 = Width(Rect(*label));
+    EXPECT_GT(labelWidth96, 20);
+
+    RECT suggested{100, 100, 800, 700};
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(144u, form.CurrentDpi());
+    RECT client;
+    GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(600, client.right);
+    EXPECT_EQ(450, client.bottom);
+    EXPECT_EQ(390, Rect(*bottomRight).top);
+    EXPECT_EQ(450, Rect(*bottomRight).left);
+    EXPECT_EQ(135, Width(Rect(*bottomRight)));
+    EXPECT_EQ(360, Height(Rect(*stretched)));
+    EXPECT_GT(Width(Rect(*label)), labelWidth96 * 13 / 10);
+}
+
+TEST(Controls, CheckListTogglesWithSpaceAndKeepsTheNumberOfEachLine) {
+    TestForm form(300, 200);
+    TCheckListBox* list = TCheckListBox::Create(form, {.Common = {.Bounds = {10, 10, 200, 150}}});
+    list->Add(L"first", 7);
+    list->Add(L"second", 3);
+    form.Show();
+    EXPECT_EQ(7, list->ItemData(0));
+    EXPECT_EQ(3, list->ItemData(1));
+    EXPECT_FALSE(list->Checked(0));
+
+    int toggled = -1;
+    list->OnClickCheck = [&](TCheckListBox&, int index) { toggled = index; };
+    list->SetFocus();
+    SendMessageW(list->Handle(), LB_SETCARETINDEX, 1, FALSE);
+    SendMessageW(list->Handle(), WM_CHAR, L' ', 0);
+    EXPECT_TRUE(list->Checked(1));
+    EXPECT_FALSE(list->Checked(0));
+    EXPECT_EQ(1, toggled);
+
+    // A click on the first line's box ticks it.
+    RECT item;
+    SendMessageW(list->Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
+    SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list->Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(list->Checked(0));
+    EXPECT_THROW(list->Checked(2), EListError);
+}
+
+TEST(Controls, LinkLabelOpensOnClickAndOnEnterAndCarriesItsToolTip) {
+    TestForm form(300, 200);
+    TButton* before = TButton::Create(form, {.Common = {.Bounds = {10, 60, 75, 25}}, .Caption = L"b"});
+    TLinkLabel* link = TLinkLabel::Create(
+        form, {.Common = {.Bounds = {10, 10}}, .Caption = L"www.example.com", .Hint = L"Example site"});
+    int clicks = 0;
+    link->OnClick = [&](TLinkLabel&) { ++clicks; };
+    form.Show();
+    EXPECT_TRUE(link->Font().Underline);
+    EXPECT_EQ(L"Example site", link->Hint());
+    link->Click();
+    EXPECT_EQ(1, clicks);
+
+    // Tab from the button reaches the link; Enter there opens it.
+    before->SetFocus();
+    EXPECT_EQ(link->Handle(), GetNextDlgTabItem(form.Handle(), before->Handle(), FALSE));
+    link->SetFocus();
+    MSG msg{link->Handle(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    if (!TForm::PreTranslateMessage(msg)) DispatchMessageW(&msg);
+    EXPECT_EQ(2, clicks);
+}
+
+TEST(Controls, WizardMovesOnNextUnlessStoppedAndShowsEachPagesButtons) {
+    TestForm form(500, 300);
+    TWizard* wizard = TWizard::Create(form, {.Common = {.Bounds = {0, 0, 500, 300}}, .RouteMapWidth = 120});
+    using K = TWizardButtonKind;
+    TWizardPage* one = wizard->AddPage({.Title = L"One", .VisibleButtons = {K::bkNext, K::bkCancel}});
+    TWizardPage* two = wizard->AddPage({.Title = L"Two", .VisibleButtons = {K::bkBack, K::bkNext, K::bkCancel}});
+    TWizardPage* three = wizard->AddPage(
+        {.Title = L"Three", .VisibleButtons = {K::bkFinish}, .EnabledButtons = {K::bkBack, K::bkFinish}});
+    bool stop = true;
+    int nextPresses = 0;
+    one->OnNextButtonClick = [&](TWizardPage&, bool& Stop) {
+        ++nextPresses;
+        Stop = stop;
+    };
+    std::vector<std::pair<TWizardPage*, TWizardPage*>> entered;
+    for (auto* p : {one, two, three})
+        p->OnEnterPage = [&](TWizardPage& page, TWizardPage* from) { entered.push_back({&page, from}); };
+    int cancels = 0;
+    wizard->OnCancelButtonClick = [&](TWizard&) { ++cancels; };
+    wizard->SetActivePage(one);
+    form.Show();
+
+    EXPECT_EQ((std::vector<std::wstring>{L"One", L"Two", L"Three"}), wizard->RouteMap()->Titles());
+    EXPECT_EQ(0, wizard->RouteMap()->MarkedIndex());
+    EXPECT_FALSE(wizard->Button(K::bkBack)->Visible());
+    EXPECT_TRUE(wizard->Button(K::bkNext)->Showing());
+    EXPECT_EQ(L"&Next >", wizard->Button(K::bkNext)->Caption());
+
+    wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(one, wizard->ActivePage());
+    stop = false;
+    wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(two, wizard->ActivePage());
+    EXPECT_EQ(2, nextPresses);
+    EXPECT_EQ(1, wizard->RouteMap()->MarkedIndex());
+    EXPECT_TRUE(two->Showing());
+    EXPECT_FALSE(one->Showing());
+
+    two->SetButtonEnabled(K::bkNext, false);
+    EXPECT_FALSE(wizard->Button(K::bkNext)->Enabled());
+    two->SetButtonEnabled(K::bkNext, true);
+    EXPECT_TRUE(wizard->Button(K::bkNext)->Enabled());
+
+    // Escape presses Cancel.
+    wizard->Button(K::bkBack)->SetFocus();
+    MSG esc{wizard->Button(K::bkBack)->Handle(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(TForm::PreTranslateMessage(esc));
+    EXPECT_EQ(1, cancels);
+
+    // The Back accelerator (Alt+B) goes back.
+    MSG alt{wizard->Button(K::bkNext)->Handle(), WM_SYSCHAR, L'b', 1 << 29, 0, {}};
+    EXPECT_TRUE(TForm::PreTranslateMessage(alt));
+    TestSupport::PumpMessages(20);
+    EXPECT_EQ(one, wizard->ActivePage());
+
+    wizard->SetActivePage(three);
+    EXPECT_FALSE(wizard->Button(K::bkBack)->Visible());
+    EXPECT_TRUE(wizard->Button(K::bkBack)->Enabled());
+    EXPECT_FALSE(wizard->Button(K::bkNext)->Visible());
+    EXPECT_TRUE(wizard->Button(K::bkFinish)->Showing());
+    EXPECT_FALSE(wizard->Button(K::bkCancel)->Enabled());
+
+    ASSERT_EQ(4u, entered.size());
+    EXPECT_EQ(one, entered[0].first);
+    EXPECT_EQ(nullptr, entered[0].second);
+    EXPECT_EQ(two, entered[1].first);
+    EXPECT_EQ(one, entered[1].second);
+    EXPECT_EQ(one, entered[2].first);
+    EXPECT_EQ(three, entered[3].first);
+}
+
+TEST(Controls, MemoShowsEmbeddedLineBreaksAsLinesAndEditShowsItsHint) {
+    TestForm form(300, 200);
+    TMemo* memo = TMemo::Create(form, {.Common = {.Bounds = {10, 10, 200, 100}}});
+    TEdit* edit = TEdit::Create(form, {.Common = {.Bounds = {10, 120, 200, 21}}, .TextHint = L"Ex: C:\\x"});
+    memo->AddLine(L"one\r\ntwo");
+    memo->AddLine(L"");
+    memo->AddLine(L"three\nfour");
+    EXPECT_EQ((std::vector<std::wstring>{L"one", L"two", L"", L"three", L"four"}), memo->Lines());
+    memo->Clear();
+    EXPECT_TRUE(memo->Lines().empty());
+    EXPECT_EQ(L"Ex: C:\\x", edit->TextHint());
+}
+
+TEST(Controls, SystemMessageBoxShowsTheTextAndReturnsTheButtonPressed) {
+    const std::wstring caption = L"QZ message box test";
+    std::wstring shown;
+    std::thread answerer([&] {
+        for (int i = 0; i < 200; ++i) {
+            if (HWND box = FindWindowW(L"#32770", caption.c_str())) {
+                wchar_t text[256] = L"";
+                GetDlgItemTextW(box, 0xFFFF, text, 256);
+                shown = text;
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+                return;
+            }
+            Sleep(25);
+        }
+    });
+    TSystemMessageDialogs dialogs;
+    int answer = dialogs.ShowMessageBox(nullptr, L"Deseja realmente cancelar a instalação?", caption,
+                                    MB_ICONQUESTION | MB_YESNO);
+    answerer.join();
+    EXPECT_EQ(IDYES, answer);
+    EXPECT_EQ(L"Deseja realmente cancelar a instalação?", shown);
+}
