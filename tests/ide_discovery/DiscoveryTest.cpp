@@ -156,3 +156,58 @@ TEST(Discovery, SkipsInvalidInstallations) {
     TBorRADToolInstallations installations;
     EXPECT_EQ(installations.Count(), 1);
 }
+
+namespace {
+// Sets a DACL on HKLM\path that lets everyone change the key's security and delete it, but not read it;
+// the destructor gives everyone full access again so the fixtures can remove the key.
+class UnreadableKey {
+public:
+    explicit UnreadableKey(std::wstring path) : FPath(std::move(path)) { SetDacl(WRITE_DAC | DELETE); }
+    ~UnreadableKey() { SetDacl(KEY_ALL_ACCESS); }
+
+private:
+    void SetDacl(DWORD everyoneAccess) {
+        std::wstring p = FPath.substr(1);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, p.c_str(), 0, WRITE_DAC | KEY_WOW64_32KEY, &key), ERROR_SUCCESS);
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+        alignas(ACL) BYTE aclBuffer[256];
+        ACL* acl = reinterpret_cast<ACL*>(aclBuffer);
+        InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION);
+        AddAccessAllowedAce(acl, ACL_REVISION, everyoneAccess, everyone);
+        SECURITY_DESCRIPTOR sd;
+        InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+        LONG rc = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd);
+        FreeSid(everyone);
+        RegCloseKey(key);
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+    }
+    std::wstring FPath;
+};
+}  // namespace
+
+TEST(Discovery, KeysThatCannotBeRead) {
+    SimulatedIde readable(SimulatedIde::Bds(20));
+    SimulatedIde locked(SimulatedIde::Bds(19));
+    {
+        // A version key that cannot be opened for reading is passed over.
+        UnreadableKey deny(locked.ConfigDataLocation());
+        TBorRADToolInstallations installations;
+        ASSERT_EQ(installations.Count(), 1);
+        EXPECT_EQ(installations.Installations(0).ConfigDataLocation(), readable.ConfigDataLocation());
+    }
+    {
+        // A vendor key that cannot be listed is an error naming the key.
+        UnreadableKey deny(readable.VendorKey());
+        try {
+            TBorRADToolInstallations installations;
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryException& e) {
+            EXPECT_NE(e.Message().find(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS"), std::wstring::npos)
+                << e.what();
+        }
+    }
+}
