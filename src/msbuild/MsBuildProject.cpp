@@ -1,0 +1,249 @@
+#include "msbuild/MsBuildProject.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "msbuild/MsBuildErrors.h"
+#include "msbuild/MsBuildExpression.h"
+#include "platform/FileSystem.h"
+#include "rtl/Text.h"
+
+namespace {
+
+// Values that do not come from the project's own text are escaped, so their characters never act as syntax.
+std::wstring Escape(std::wstring_view text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+            case L'%': case L'*': case L'?': case L'@': case L'$': case L'(': case L')': case L';': case L'\'':
+                out += Text::Format(L"%%%02X", static_cast<unsigned>(c));
+                break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::wstring Key(std::wstring_view name) { return Text::UpperCaseAscii(name); }
+
+// The folder without its drive or share root ("C:\A\B" gives "A\B").
+std::wstring WithoutRoot(const std::wstring& folder) {
+    if (folder.size() >= 2 && folder[1] == L':') return folder.substr(folder.size() > 2 && folder[2] == L'\\' ? 3 : 2);
+    if (Text::StartsWith(folder, L"\\\\")) {
+        size_t share = folder.find(L'\\', 2);
+        size_t rest = share == std::wstring::npos ? std::wstring::npos : folder.find(L'\\', share + 1);
+        return rest == std::wstring::npos ? std::wstring() : folder.substr(rest + 1);
+    }
+    return folder;
+}
+
+bool IsAbsolute(const std::wstring& p) { return (p.size() >= 2 && p[1] == L':') || Text::StartsWith(p, L"\\"); }
+
+}  // namespace
+
+TMsBuildProject::TMsBuildProject(const std::wstring& fileName) : FFileName(FileSystem::FullPathName(fileName)) {
+    FDocument = XmlDocument::LoadFromFile(FFileName);
+    InitEnvironmentProperties();
+}
+
+void TMsBuildProject::AddExtraImport(const std::wstring& fileName) { FExtraImports.push_back(FileSystem::FullPathName(fileName)); }
+
+void TMsBuildProject::InitEnvironmentProperties() {
+    FEnvironment.Clear();
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block) return;
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+        // Entries such as "=C:=C:\dir" describe drives, not variables.
+        if (*p != L'=') FEnvironment.Add(p);
+    }
+    FreeEnvironmentStringsW(block);
+}
+
+void TMsBuildProject::SetEnvironmentProperties(const TStringList& nameValues) { FEnvironment = nameValues; }
+
+void TMsBuildProject::SetEnvironmentProperty(const std::wstring& name, const std::wstring& value) {
+    const int i = FEnvironment.IndexOfName(name);
+    if (i >= 0)
+        FEnvironment[i] = FEnvironment.Names(i) + L"=" + value;
+    else
+        FEnvironment.Add(name + L"=" + value);
+}
+
+void TMsBuildProject::SetGlobalProperty(const std::wstring& name, const std::wstring& value) {
+    const int i = FGlobals.IndexOfName(name);
+    if (i >= 0)
+        FGlobals[i] = FGlobals.Names(i) + L"=" + value;
+    else
+        FGlobals.Add(name + L"=" + value);
+}
+
+const TMsBuildProperty* TMsBuildProject::Find(const std::wstring& name) const {
+    auto it = FIndex.find(Key(name));
+    return it == FIndex.end() ? nullptr : &FProperties[it->second];
+}
+
+TMsBuildProperty& TMsBuildProject::Set(const std::wstring& name, const std::wstring& escapedValue, TMsBuildPropertyOrigin origin) {
+    auto [it, added] = FIndex.try_emplace(Key(name), FProperties.size());
+    if (added) FProperties.push_back(TMsBuildProperty{name, L"", origin, nullptr});
+    TMsBuildProperty& p = FProperties[it->second];
+    p.EscapedValue = escapedValue;
+    p.Origin = origin;
+    return p;
+}
+
+std::wstring TMsBuildProject::PropertyValue(const std::wstring& name) const {
+    const TMsBuildProperty* p = Find(name);
+    return p ? MsBuild::Unescape(p->EscapedValue) : std::wstring();
+}
+
+XmlNode* TMsBuildProject::BoundElement(const std::wstring& name) const {
+    const TMsBuildProperty* p = Find(name);
+    return p ? p->Element : nullptr;
+}
+
+std::wstring TMsBuildProject::ProjectExtension(const std::wstring& name) const {
+    const XmlNode* extensions = FDocument->Root().FirstChildElement(L"ProjectExtensions");
+    const XmlNode* element = extensions ? extensions->FirstChildElement(name) : nullptr;
+    return element ? element->Text() : std::wstring();
+}
+
+XmlNode* TMsBuildProject::FirstPropertyGroup() const { return FDocument->Root().FirstChildElement(L"PropertyGroup"); }
+
+std::wstring TMsBuildProject::Expand(const std::wstring& text) const {
+    return MsBuild::ExpandProperties(text, [this](std::wstring_view name) -> const std::wstring* {
+        const TMsBuildProperty* p = Find(std::wstring(name));
+        return p ? &p->EscapedValue : nullptr;
+    });
+}
+
+bool TMsBuildProject::Condition(const XmlNode& element, const std::wstring& file) const {
+    if (!element.HasAttribute(L"Condition")) return true;
+    const MsBuild::PropertyLookup lookup = [this](std::wstring_view name) -> const std::wstring* {
+        const TMsBuildProperty* p = Find(std::wstring(name));
+        return p ? &p->EscapedValue : nullptr;
+    };
+    try {
+        // Relative paths in Exists() are taken from the project's folder, also inside imported files.
+        return MsBuild::EvaluateCondition(element.Attribute(L"Condition"), lookup, Text::ExtractFileDir(FFileName));
+    } catch (const EMsBuildError& e) {
+        throw EMsBuildError(e.Message() + L" in \"" + file + L"\" (element <" + element.Name() + L">)");
+    }
+}
+
+void TMsBuildProject::SetThisFile(const std::wstring& fullPath) {
+    const std::wstring dir = Text::IncludeTrailingPathDelimiter(Text::ExtractFileDir(fullPath));
+    const std::wstring name = Text::ExtractFileName(fullPath);
+    Set(L"MSBuildThisFile", Escape(name), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildThisFileDirectory", Escape(dir), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildThisFileDirectoryNoRoot", Escape(WithoutRoot(dir)), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildThisFileExtension", Escape(Text::ExtractFileExt(fullPath)), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildThisFileFullPath", Escape(fullPath), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildThisFileName", Escape(Text::ChangeFileExt(name, L"")), TMsBuildPropertyOrigin::Reserved);
+}
+
+void TMsBuildProject::Evaluate() {
+    FProperties.clear();
+    FIndex.clear();
+    FImported.clear();
+
+    for (int i = 0; i < FEnvironment.Count(); ++i) {
+        const std::wstring name = FEnvironment.Names(i);
+        if (!name.empty()) Set(name, Escape(FEnvironment.ValueFromIndex(i)), TMsBuildPropertyOrigin::Environment);
+    }
+    const std::wstring dir = Text::ExtractFileDir(FFileName);
+    const std::wstring name = Text::ExtractFileName(FFileName);
+    Set(L"MSBuildProjectFullPath", Escape(FFileName), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildProjectDirectory", Escape(dir), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildProjectDirectoryNoRoot", Escape(WithoutRoot(dir)), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildProjectFile", Escape(name), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildProjectExtension", Escape(Text::ExtractFileExt(name)), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildProjectName", Escape(Text::ChangeFileExt(name, L"")), TMsBuildPropertyOrigin::Reserved);
+    Set(L"MSBuildStartupDirectory", Escape(FileSystem::CurrentDirectory()), TMsBuildPropertyOrigin::Reserved);
+    for (int i = 0; i < FGlobals.Count(); ++i) {
+        const std::wstring global = FGlobals.Names(i);
+        if (!global.empty()) Set(global, Escape(FGlobals.ValueFromIndex(i)), TMsBuildPropertyOrigin::Global);
+    }
+
+    FImported.insert(Key(FFileName));
+    for (const auto& extra : FExtraImports) ImportFile(extra);
+    EvaluateFile(*FDocument, FFileName, true);
+}
+
+void TMsBuildProject::EvaluateFile(const XmlDocument& doc, const std::wstring& fullPath, bool isMain) {
+    const XmlNode& root = doc.Root();
+    if (root.LocalName() != L"Project")
+        throw EMsBuildError(L"\"" + fullPath + L"\" is not an MSBuild project: its root element is <" + root.Name() + L">");
+    SetThisFile(fullPath);
+    EvaluateChildren(root, fullPath, isMain);
+}
+
+void TMsBuildProject::EvaluateChildren(const XmlNode& parent, const std::wstring& file, bool isMain) {
+    for (const XmlNode* child : parent.ChildElements()) {
+        const std::wstring& kind = child->LocalName();
+        if (kind == L"PropertyGroup") {
+            if (Condition(*child, file)) EvaluatePropertyGroup(*child, file, isMain);
+        } else if (kind == L"Import") {
+            if (Condition(*child, file)) Import(*child, file);
+        } else if (kind == L"ImportGroup") {
+            if (!Condition(*child, file)) continue;
+            for (const XmlNode* import : child->ChildElements())
+                if (import->LocalName() == L"Import" && Condition(*import, file)) Import(*import, file);
+        } else if (kind == L"Choose") {
+            // The first <When> whose condition holds, else <Otherwise>.
+            const XmlNode* taken = nullptr;
+            for (const XmlNode* branch : child->ChildElements()) {
+                if (branch->LocalName() == L"When" && Condition(*branch, file)) {
+                    taken = branch;
+                    break;
+                }
+            }
+            if (!taken) taken = child->FirstChildElement(L"Otherwise");
+            if (taken) EvaluateChildren(*taken, file, isMain);
+        }
+        // Items, item definitions, targets, tasks and project extensions play no part in properties.
+    }
+}
+
+void TMsBuildProject::EvaluatePropertyGroup(const XmlNode& group, const std::wstring& file, bool isMain) {
+    for (XmlNode* element : group.ChildElements()) {
+        if (!Condition(*element, file)) continue;
+        const std::wstring name = element->LocalName();
+        if (const TMsBuildProperty* existing = Find(name)) {
+            // Global and reserved properties keep their values whatever the project says.
+            if (existing->Origin == TMsBuildPropertyOrigin::Global || existing->Origin == TMsBuildPropertyOrigin::Reserved) continue;
+        }
+        TMsBuildProperty& p = Set(name, Expand(element->Text()), TMsBuildPropertyOrigin::Project);
+        if (isMain) p.Element = element;
+    }
+}
+
+void TMsBuildProject::Import(const XmlNode& import, const std::wstring& file) {
+    const std::wstring projects = MsBuild::Unescape(Expand(import.Attribute(L"Project")));
+    const std::wstring folder = Text::ExtractFileDir(file);
+    for (const auto& item : Text::Split(projects, L';')) {
+        const std::wstring path = Text::Trim(item);
+        if (path.empty()) continue;
+        const std::wstring full = FileSystem::FullPathName(IsAbsolute(path) ? path : Text::IncludeTrailingPathDelimiter(folder) + path);
+        if (full.find_first_of(L"*?") == std::wstring::npos) {
+            ImportFile(full);
+            continue;
+        }
+        // Wildcards import every match, in name order.
+        std::vector<std::wstring> matches;
+        for (const auto& e : FileSystem::ListEntries(full))
+            if (!(e.Attributes & FILE_ATTRIBUTE_DIRECTORY)) matches.push_back(Text::IncludeTrailingPathDelimiter(Text::ExtractFileDir(full)) + e.Name);
+        std::sort(matches.begin(), matches.end(), [](const std::wstring& a, const std::wstring& b) { return Key(a) < Key(b); });
+        for (const auto& m : matches) ImportFile(m);
+    }
+    // Back in the importing file.
+    SetThisFile(file);
+}
+
+void TMsBuildProject::ImportFile(const std::wstring& fullPath) {
+    // A missing file is skipped (older project files import build rules that only a full IDE has), and a file
+    // already evaluated is not evaluated twice.
+    if (!FileSystem::FileExists(fullPath) || !FImported.insert(Key(fullPath)).second) return;
+    std::unique_ptr<XmlDocument> doc = XmlDocument::LoadFromFile(fullPath);
+    EvaluateFile(*doc, fullPath, false);
+}

@@ -1,0 +1,92 @@
+// The MSBuild property evaluator: loads a project file and works out its properties the way MSBuild's first
+// evaluation pass does (property groups and imports in document order, conditions, $(Name) expansion), keeping for
+// each property the element of the project file that gave it its value, so that element can be edited and saved.
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/XmlDocument.h"
+#include "rtl/StringList.h"
+
+enum class TMsBuildPropertyOrigin { Environment, Reserved, Global, Project };
+
+struct TMsBuildProperty {
+    std::wstring Name;          // as first defined
+    std::wstring EscapedValue;  // evaluated, with MSBuild's %XX escapes still in place
+    TMsBuildPropertyOrigin Origin = TMsBuildPropertyOrigin::Project;
+    // The element of the project file itself (never of an imported file) that last set the property while its
+    // condition held; null when none did.
+    XmlNode* Element = nullptr;
+};
+
+class TMsBuildProject {
+public:
+    // Loads the project (encoding detected by the XML parser). Throws Win32Error when it cannot be read and
+    // EXmlError when it is not well-formed. Reserved properties and the process environment are set up.
+    explicit TMsBuildProject(const std::wstring& fileName);
+    TMsBuildProject(const TMsBuildProject&) = delete;
+    TMsBuildProject& operator=(const TMsBuildProject&) = delete;
+
+    const std::wstring& FileName() const { return FFileName; }
+    // The project file's document: bound elements live in it; it can be changed and saved.
+    XmlDocument& Document() const { return *FDocument; }
+
+    // A file evaluated before the project's own content, as if imported at its top (such as the IDE's
+    // environment.proj beside EnvOptions.proj). A missing file is skipped.
+    void AddExtraImport(const std::wstring& fileName);
+
+    // Environment properties (name=value): the process environment until replaced. The project may override them.
+    void InitEnvironmentProperties();
+    const TStringList& EnvironmentProperties() const { return FEnvironment; }
+    void SetEnvironmentProperties(const TStringList& nameValues);
+    void SetEnvironmentProperty(const std::wstring& name, const std::wstring& value);
+    // Global properties (such as Platform): the project cannot change them.
+    void SetGlobalProperty(const std::wstring& name, const std::wstring& value);
+    const TStringList& GlobalProperties() const { return FGlobals; }
+
+    // Evaluates the project; may be called again after the settings above changed. Unknown elements (items,
+    // targets) are skipped and property functions are left as text; missing imports are skipped. Throws
+    // EMsBuildError for a condition that is not a valid expression or a project whose root is not <Project>,
+    // and EXmlError / Win32Error for an imported file that is not well-formed or cannot be read.
+    void Evaluate();
+
+    // Results of the last Evaluate. Names are compared with letter case ignored.
+    bool IsDefined(const std::wstring& name) const { return Find(name) != nullptr; }
+    // The evaluated value with MSBuild's escapes resolved; empty when undefined.
+    std::wstring PropertyValue(const std::wstring& name) const;
+    const TMsBuildProperty* Property(const std::wstring& name) const { return Find(name); }
+    const std::vector<TMsBuildProperty>& Properties() const { return FProperties; }
+    // The element of the project file bound to the property (see TMsBuildProperty::Element), or null.
+    XmlNode* BoundElement(const std::wstring& name) const;
+
+    // Text of the element <name> under the project file's <ProjectExtensions> (such as "Borland.Personality");
+    // empty when missing.
+    std::wstring ProjectExtension(const std::wstring& name) const;
+    // The project file's first <PropertyGroup>, where a new property would go; null when there is none.
+    XmlNode* FirstPropertyGroup() const;
+
+private:
+    const TMsBuildProperty* Find(const std::wstring& name) const;
+    TMsBuildProperty& Set(const std::wstring& name, const std::wstring& escapedValue, TMsBuildPropertyOrigin origin);
+    void SetThisFile(const std::wstring& fullPath);
+    std::wstring Expand(const std::wstring& text) const;
+    bool Condition(const XmlNode& element, const std::wstring& file) const;
+    void EvaluateFile(const XmlDocument& doc, const std::wstring& fullPath, bool isMain);
+    void EvaluateChildren(const XmlNode& parent, const std::wstring& file, bool isMain);
+    void EvaluatePropertyGroup(const XmlNode& group, const std::wstring& file, bool isMain);
+    void Import(const XmlNode& import, const std::wstring& file);
+    void ImportFile(const std::wstring& fullPath);
+
+    std::wstring FFileName;  // full path
+    std::unique_ptr<XmlDocument> FDocument;
+    std::vector<std::wstring> FExtraImports;
+    TStringList FEnvironment;
+    TStringList FGlobals;
+
+    std::vector<TMsBuildProperty> FProperties;
+    std::unordered_map<std::wstring, size_t> FIndex;  // upper-case name -> position in FProperties
+    std::set<std::wstring> FImported;                 // upper-case full paths already evaluated
+};

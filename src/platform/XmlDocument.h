@@ -1,0 +1,105 @@
+// An XML document held as a tree, read through the system's XmlLite parser and written back as it was read.
+// Whitespace, comments and processing instructions are kept as nodes, so a document that is loaded, changed in one
+// element and saved keeps the rest of its text.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/Exception.h"
+
+// A document that is not well-formed XML, or a parser that cannot be used.
+class EXmlError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class XmlNodeKind { Element, Text, CData, Comment, Whitespace, ProcessingInstruction, XmlDeclaration };
+
+struct XmlAttribute {
+    std::wstring Name;       // as written, with its prefix
+    std::wstring LocalName;  // without the prefix
+    std::wstring Value;
+};
+
+class XmlNode {
+public:
+    XmlNode(XmlNodeKind type, XmlNode* parent) : FType(type), FParent(parent) {}
+    XmlNode(const XmlNode&) = delete;
+    XmlNode& operator=(const XmlNode&) = delete;
+
+    XmlNodeKind Type() const { return FType; }
+    bool IsElement() const { return FType == XmlNodeKind::Element; }
+    XmlNode* Parent() const { return FParent; }
+
+    // Element: the qualified name as written; processing instruction: its target.
+    const std::wstring& Name() const { return FName; }
+    const std::wstring& LocalName() const { return FLocalName; }
+    const std::wstring& NamespaceUri() const { return FNamespaceUri; }
+    // Text, CDATA, comment and whitespace: the text; processing instruction: its data.
+    const std::wstring& Value() const { return FValue; }
+
+    const std::vector<XmlAttribute>& Attributes() const { return FAttributes; }
+    // Attribute value by local name (letter case significant unless ignoreCase); empty when absent.
+    std::wstring Attribute(std::wstring_view localName, bool ignoreCase = false) const;
+    bool HasAttribute(std::wstring_view localName, bool ignoreCase = false) const;
+
+    const std::vector<std::unique_ptr<XmlNode>>& Children() const { return FChildren; }
+    std::vector<XmlNode*> ChildElements() const;
+    // First child element with that local name (letter case significant unless ignoreCase), or null.
+    XmlNode* FirstChildElement(std::wstring_view localName, bool ignoreCase = false) const;
+    // The element's text: its text and CDATA children joined (child elements are not looked into).
+    std::wstring Text() const;
+
+    // Replaces the element's children by one text node.
+    void SetText(std::wstring text);
+    // Appends a child element of the given name in this element's namespace, laid out like its last element child
+    // (same indentation), and returns it.
+    XmlNode& AppendElement(const std::wstring& name);
+
+private:
+    friend class XmlDocument;
+    friend class XmlTreeBuilder;
+    XmlNodeKind FType;
+    XmlNode* FParent;
+    std::wstring FName;
+    std::wstring FLocalName;
+    std::wstring FNamespaceUri;
+    std::wstring FValue;
+    std::vector<XmlAttribute> FAttributes;
+    std::vector<std::unique_ptr<XmlNode>> FChildren;
+    bool FWrittenEmpty = false;  // read as <x/>: written back so while it has no children
+};
+
+class XmlDocument {
+public:
+    // Reads the file; the encoding comes from its byte-order mark or XML declaration (UTF-8 when neither is there).
+    // An unreadable file throws Win32Error; a document that is not well-formed throws EXmlError naming the file,
+    // line and column.
+    static std::unique_ptr<XmlDocument> LoadFromFile(const std::wstring& fileName);
+    // The same for bytes in memory; sourceName names them in error messages.
+    static std::unique_ptr<XmlDocument> LoadFromBytes(std::string_view bytes, const std::wstring& sourceName);
+
+    // The root element.
+    XmlNode& Root() const { return *FRoot; }
+    // Top-level nodes: declaration, comments and the root element, in document order.
+    const XmlNode& Document() const { return FDocument; }
+    const std::wstring& FileName() const { return FFileName; }
+
+    // Writes the document in the encoding and line-break style it was read with (UTF-8 with or without byte-order
+    // mark, or UTF-16 LE with byte-order mark; CR LF when the source used it).
+    std::string SaveToBytes(bool omitDeclaration) const;
+    void SaveToFile(const std::wstring& fileName, bool omitDeclaration) const;
+
+private:
+    friend class XmlTreeBuilder;
+    XmlDocument() : FDocument(XmlNodeKind::Element, nullptr) {}
+    enum class Encoding { Utf8, Utf8Bom, Utf16Bom };
+
+    XmlNode FDocument;  // holds the top-level nodes
+    XmlNode* FRoot = nullptr;
+    std::wstring FFileName;
+    Encoding FEncoding = Encoding::Utf8;
+    bool FCrLf = false;
+};
