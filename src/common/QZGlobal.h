@@ -2,6 +2,7 @@
 // routines are grouped by concern in separate headers, each a base of TGlobal, so that
 // TGlobal::Routine(...) reaches every one of them.
 #pragma once
+#include "common/GlobalDatabase.h"
 #include "common/GlobalDates.h"
 #include "common/GlobalText.h"
 
@@ -9,4 +10,5 @@
 class TGlobal
     : public TGlobalDates
     , public TGlobalText
+    , public TGlobalDatabase
 {};
