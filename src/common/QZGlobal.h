@@ -4,11 +4,13 @@
 #pragma once
 #include "common/GlobalDatabase.h"
 #include "common/GlobalDates.h"
+#include "common/GlobalFiles.h"
 #include "common/GlobalText.h"
 
 // One base per line: add a concern's class as a further line.
 class TGlobal
     : public TGlobalDates
+    , public TGlobalFiles
     , public TGlobalText
     , public TGlobalDatabase
 {};

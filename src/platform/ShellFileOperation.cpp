@@ -15,10 +15,10 @@ std::wstring OneItemList(std::wstring_view path) {
     return list;
 }
 
-int Run(UINT operation, std::wstring_view from, const std::wstring* toList, FILEOP_FLAGS flags) {
+int Run(HWND owner, UINT operation, std::wstring_view from, const std::wstring* toList, FILEOP_FLAGS flags) {
     std::wstring fromList = OneItemList(from);
     SHFILEOPSTRUCTW op{};
-    op.hwnd = nullptr;
+    op.hwnd = owner;
     op.wFunc = operation;
     op.pFrom = fromList.c_str();
     op.pTo = toList ? toList->c_str() : nullptr;
@@ -33,12 +33,14 @@ bool HasWildcard(std::wstring_view path) { return path.find_first_of(L"*?") != s
 int Copy(std::wstring_view from, std::wstring_view to, FILEOP_FLAGS flags) {
     if (!Acceptable(from) || !Acceptable(to)) return ERROR_INVALID_PARAMETER;
     std::wstring toList = OneItemList(to);
-    return Run(FO_COPY, from, &toList, flags);
+    return Run(nullptr, FO_COPY, from, &toList, flags);
 }
 
-int Delete(std::wstring_view path, FILEOP_FLAGS flags) {
+int Delete(std::wstring_view path, FILEOP_FLAGS flags) { return Delete(nullptr, path, flags); }
+
+int Delete(HWND owner, std::wstring_view path, FILEOP_FLAGS flags) {
     if (!Acceptable(path)) return ERROR_INVALID_PARAMETER;
-    return Run(FO_DELETE, path, nullptr, flags);
+    return Run(owner, FO_DELETE, path, nullptr, flags);
 }
 
 }  // namespace ShellFileOperation

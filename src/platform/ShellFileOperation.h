@@ -16,5 +16,7 @@ bool HasWildcard(std::wstring_view path);
 // with ERROR_INVALID_PARAMETER before the shell is called.
 int Copy(std::wstring_view from, std::wstring_view to, FILEOP_FLAGS flags);
 int Delete(std::wstring_view path, FILEOP_FLAGS flags);
+// As Delete, with the shell's dialogs (confirmation, progress, errors) owned by the given window.
+int Delete(HWND owner, std::wstring_view path, FILEOP_FLAGS flags);
 
 }  // namespace ShellFileOperation

@@ -1,0 +1,25 @@
+// Removal of earlier installations of the maker's packages from an IDE's configuration: path-list
+// entries and registered packages whose text contains one of the maker's package name fragments.
+// Nothing is deleted from disk.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packaging/PackagingTypes.h"
+
+namespace OldInstallationRemoval {
+
+// The fixed fragment lists purged when the user asks for old files to be removed, in the order applied:
+// 18 for the uniGUI line, 5 for the Cloud line, none for None.
+const std::vector<std::wstring>& OldInstallationFragments(TTipoInstalacao kind);
+// The product line's own fragment: "UniTarvex", "CloudTarvex", or empty for None.
+std::wstring ProductFragment(TTipoInstalacao kind);
+
+// Whether text contains the fragment, ASCII letter case ignored. The empty fragment matches nothing.
+bool ContainsFragment(std::wstring_view text, std::wstring_view fragment);
+// The path list (entries split at ";" with quoting) less every entry that contains the fragment, joined
+// again; a list without quotes and without a matching entry comes back unchanged.
+std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view fragment);
+
+}  // namespace OldInstallationRemoval
