@@ -137,11 +137,10 @@ TEST(GetTamanhoArquivo, SizeOfAFileNoOneElseHoldsOpen) {
 
 TEST(GetTamanhoArquivo, SizesFrom2GiBRaiseInsteadOfWrapping) {
     TempFolder dir(L"tamanho");
+    // Extending a file by its end takes no disk space on the host's file system.
     auto makeSparse = [&](const std::wstring& path, long long size) {
         unique_hfile h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
         ASSERT_TRUE(static_cast<bool>(h));
-        DWORD ignored = 0;
-        DeviceIoControl(h.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
         LARGE_INTEGER at;
         at.QuadPart = size;
         ASSERT_TRUE(SetFilePointerEx(h.get(), at, nullptr, FILE_BEGIN));

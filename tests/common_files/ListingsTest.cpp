@@ -19,11 +19,10 @@ std::vector<std::wstring> Sorted(std::vector<std::wstring> items) {
 
 void MakeFolder(const std::wstring& path, DWORD attributes = 0) {
     ASSERT_TRUE(FileSystem::ForceDirectories(path));
-    if (attributes) ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_DIRECTORY));
+    if (attributes) {
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_DIRECTORY));
+    }
 }
-
-// Clears attributes again so the temporary folder can be removed.
-void ClearAttributes(const std::wstring& path) { SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
 
 }  // namespace
 
@@ -91,26 +90,24 @@ TEST(Listings, AFolderWithAnyFurtherAttributeIsAFileToTheListings) {
     }
     for (const auto& c : cases) MakeFolder(dir / c.name, c.attributes);
 
-    TStringList folders;
+    TStringList folders, files;
     TGlobal::GetListDiretorios(dir.Path(), true, folders);
-    EXPECT_EQ(Sorted(folders.Items()), Sorted({dir / L"plana", dir / L"plana\\dentro"}));
-
-    TStringList files;
     TGlobal::GetListArquivos(dir.Path(), true, files);
-    auto has = [&](const std::wstring& p) { return files.IndexOf(p) >= 0; };
-    EXPECT_TRUE(has(dir / L"plana\\f.txt"));
-    EXPECT_FALSE(has(dir / L"plana"));
+    EXPECT_GE(folders.IndexOf(dir / L"plana\\dentro"), 0);
+    EXPECT_GE(files.IndexOf(dir / L"plana\\f.txt"), 0);
+    EXPECT_LT(files.IndexOf(dir / L"plana"), 0);
+    int kept = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(Text::ToUtf8(c.name));
-        const DWORD actual = GetFileAttributesW((dir / c.name).c_str());
-        if (actual == FILE_ATTRIBUTE_DIRECTORY) {
-            // The file system here could not keep the attribute on a folder: nothing to tell apart.
-            continue;
-        }
-        EXPECT_TRUE(has(dir / c.name)) << "listed like a file";
-        EXPECT_FALSE(has(dir / c.name + L"\\interno.txt")) << "not entered";
+        // Some file systems keep only some of these attributes on a folder; a folder left with the directory
+        // attribute alone is a plain folder to both listings.
+        const bool plain = GetFileAttributesW((dir / c.name).c_str()) == FILE_ATTRIBUTE_DIRECTORY;
+        kept += plain ? 0 : 1;
+        EXPECT_EQ(folders.IndexOf(dir / c.name) >= 0, plain);
+        EXPECT_EQ(files.IndexOf(dir / c.name) >= 0, !plain) << "listed like a file";
+        EXPECT_EQ(files.IndexOf(dir / c.name + L"\\interno.txt") >= 0, plain) << "entered only when plain";
     }
-    for (const auto& c : cases) ClearAttributes(dir / c.name);
+    EXPECT_GE(kept, 2) << "hidden and system folders at least must carry their attribute";
 }
 
 TEST(GetListArquivos, TakesHiddenAndSystemFilesAndDotEntriesThatAreNotPlainFolders) {
@@ -149,9 +146,6 @@ TEST(GetListArquivos, TakesHiddenAndSystemFilesAndDotEntriesThatAreNotPlainFolde
     } else {
         EXPECT_EQ(ro.Count(), 0);
     }
-    ClearAttributes(dir / L"ro");
-    ClearAttributes(dir / L"oculto.txt");
-    ClearAttributes(dir / L"sistema.sys");
 }
 
 TEST(Listings, MissingFolderAddsNothing) {

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/UniqueHandle.h"
+#include "rtl/StringList.h"
 #include "rtl/Text.h"
 #include "wizard/UniGuiInstallation.h"
 
