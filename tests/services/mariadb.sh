@@ -38,7 +38,7 @@ start() {
     local dir=$base/mariadb
     if [ "$(id -u)" -eq 0 ]; then
         chmod 0755 "$base"
-        runuser -u mysql -s /bin/sh -- -c "test -x '$base'" || dir=$(mktemp -d /tmp/qz-mariadb.XXXXXX)
+        runuser -u mysql -- test -x "$base" || dir=$(mktemp -d /tmp/qz-mariadb.XXXXXX)
     fi
     mkdir -p "$dir/tmp"
     echo "$dir" >"$location"
