@@ -7,3 +7,10 @@ TBCBInstallation::TBCBInstallation(std::wstring_view AConfigDataLocation, HKEY A
     // A C++Builder that ships the Delphi compiler builds Delphi packages too.
     if (CommandLineTools().Contains(clDcc32)) PersonalitiesRef().Include(bpDelphi32);
 }
+
+const TStringList& TBCBInstallation::GetEnvironmentVariables() const {
+    return CachedEnvironmentVariables([this](TStringList& table) {
+        AddCommonEnvironmentVariables(table);
+        table.SetValue(L"BCB", RootDir());
+    });
+}

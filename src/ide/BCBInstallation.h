@@ -6,6 +6,8 @@ class TBCBInstallation : public TBorRADToolInstallation {
 public:
     explicit TBCBInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey = nullptr);
 
+    // The common part plus BCB = RootDir.
+    const TStringList& GetEnvironmentVariables() const override;
     TBorRADToolKind RadToolKind() const override { return brCppBuilder; }
     std::wstring RadToolName() const override { return L"C++Builder"; }
 };

@@ -1,6 +1,7 @@
 #include "ide/BorRADToolInstallation.h"
 
 #include "ide/BDSReleaseTable.h"
+#include "ide/BorRADToolIdePackages.h"
 #include "ide/IdeVersionKey.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"

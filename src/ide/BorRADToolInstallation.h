@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +15,32 @@
 #include "packaging/PackagingTypes.h"
 #include "rtl/StringList.h"
 
+class TBorRADToolIdePackages;
+
 class TBorRADToolInstallation {
 public:
     virtual ~TBorRADToolInstallation();
     TBorRADToolInstallation(const TBorRADToolInstallation&) = delete;
     TBorRADToolInstallation& operator=(const TBorRADToolInstallation&) = delete;
+
+    // The DCP output folder (the "Package DCP Output" setting with variables substituted).
+    virtual std::wstring GetDCPOutputPath(TBDSPlatform APlatform) const;
+    // The environment table the IDE itself sees: the process environment, the IDE's common folder and
+    // the user's "Environment Variables" (and, per kind, the IDE's own variables). Built on the first call
+    // and kept; a build that fails leaves nothing cached.
+    virtual const TStringList& GetEnvironmentVariables() const;
+
+    // The three path lists of a platform: evaluated (variables replaced where the IDE stores evaluated
+    // values), raw (as stored), and the raw setter that stores a list unchanged in every store of it.
+    virtual std::wstring GetDebugDCUPath(TBDSPlatform APlatform) const;
+    virtual std::wstring GetRawDebugDCUPath(TBDSPlatform APlatform) const;
+    virtual void SetRawDebugDCUPath(TBDSPlatform APlatform, const std::wstring& Value);
+    virtual std::wstring GetLibrarySearchPath(TBDSPlatform APlatform) const;
+    virtual std::wstring GetRawLibrarySearchPath(TBDSPlatform APlatform) const;
+    virtual void SetRawLibrarySearchPath(TBDSPlatform APlatform, const std::wstring& Value);
+    virtual std::wstring GetLibraryBrowsingPath(TBDSPlatform APlatform) const;
+    virtual std::wstring GetRawLibraryBrowsingPath(TBDSPlatform APlatform) const;
+    virtual void SetRawLibraryBrowsingPath(TBDSPlatform APlatform, const std::wstring& Value);
 
     // Folder names of the platform's library files; each ends with a backslash and first checks the platform.
     virtual std::wstring GetLibFolderName(TBDSPlatform APlatform) const;
@@ -30,6 +52,19 @@ public:
     // The base class leaves both to the three kinds (EAbstractError).
     virtual TBorRADToolKind RadToolKind() const;
     virtual std::wstring RadToolName() const;
+
+    // Add the items of Path that the list does not hold yet (same path: equal long forms, letter case
+    // ignored) and store the list; false, with nothing changed, when Path is empty.
+    bool AddToLibrarySearchPath(const std::wstring& Path, TBDSPlatform APlatform);
+    bool AddToLibraryBrowsingPath(const std::wstring& Path, TBDSPlatform APlatform);
+    bool AddToDebugDCUPath(const std::wstring& Path, TBDSPlatform APlatform);
+
+    // Path with $(NAME) references replaced from the environment table in one pass over the table (a value
+    // that holds a reference is expanded only when its variable comes later), then every double backslash
+    // made single.
+    std::wstring SubstitutePath(const std::wstring& Path) const;
+    // The package registry view, created on first use.
+    TBorRADToolIdePackages& IdePackages();
 
     bool Valid() const { return GetValid(); }
 
@@ -72,6 +107,11 @@ protected:
     // RootDir followed by one backslash.
     std::wstring RootFolder() const { return FRootDir + L"\\"; }
 
+    // Fills the table with the part of the environment table common to all kinds.
+    void AddCommonEnvironmentVariables(TStringList& Table) const;
+    // The cached environment table, built with Build on the first call (and stored only when Build succeeds).
+    const TStringList& CachedEnvironmentVariables(const std::function<void(TStringList&)>& Build) const;
+
 private:
     void LoadIdeInformation();
     void LoadCommandLineTools();
@@ -87,4 +127,6 @@ private:
     float FDCCVersion = 0.0f;
     TCommandLineTools FCommandLineTools;
     TBorPersonalities FPersonalities;
+    mutable std::unique_ptr<TStringList> FEnvironmentVariables;
+    std::unique_ptr<TBorRADToolIdePackages> FIdePackages;
 };

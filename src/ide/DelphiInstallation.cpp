@@ -5,3 +5,10 @@ TDelphiInstallation::TDelphiInstallation(std::wstring_view AConfigDataLocation, 
     LoadCommonInformation();
     PersonalitiesRef() = {bpDelphi32};
 }
+
+const TStringList& TDelphiInstallation::GetEnvironmentVariables() const {
+    return CachedEnvironmentVariables([this](TStringList& table) {
+        AddCommonEnvironmentVariables(table);
+        table.SetValue(L"DELPHI", RootDir());
+    });
+}

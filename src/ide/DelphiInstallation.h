@@ -6,6 +6,8 @@ class TDelphiInstallation : public TBorRADToolInstallation {
 public:
     explicit TDelphiInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey = nullptr);
 
+    // The common part plus DELPHI = RootDir.
+    const TStringList& GetEnvironmentVariables() const override;
     TBorRADToolKind RadToolKind() const override { return brDelphi; }
     std::wstring RadToolName() const override { return L"Delphi"; }
 };

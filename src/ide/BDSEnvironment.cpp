@@ -1,0 +1,63 @@
+// Environment table of the BDS installations: rsvars.bat and the IDE's projects folders.
+#include "ide/BDSInstallation.h"
+#include "ide/BDSReleaseTable.h"
+#include "ide/EnvironmentVariables.h"
+#include "ide/IdeResourceStrings.h"
+#include "platform/KnownFolders.h"
+#include "rtl/Text.h"
+
+namespace {
+// "...\Bin\coreide<core IDE version>." of a BDS version.
+std::wstring CoreIdeModuleBase(std::wstring_view ARootDir, int N) {
+    const TBDSRelease* release = BDSRelease(N);
+    return std::wstring(ARootDir) + L"\\Bin\\coreide" + (release ? release->CoreIdeVersion : L"") + L".";
+}
+}  // namespace
+
+const TStringList& TBDSInstallation::GetEnvironmentVariables() const {
+    return CachedEnvironmentVariables([this](TStringList& table) {
+        AddCommonEnvironmentVariables(table);
+        const int n = IDEVersionNumber();
+        if (n >= 5) {
+            const TStringList own = table;
+            table.Clear();
+            GetRADStudioVars(RootDir(), n, table);
+            for (int i = 0; i < own.Count(); ++i)
+                table.SetValue(own.Names(i), ExpandDollarVariables(own.ValueFromIndex(i), table));
+        } else {
+            if (table.IndexOfName(L"BDS") < 0) table.SetValue(L"BDS", RootDir());
+            if (table.IndexOfName(L"BDSPROJECTSDIR") < 0)
+                table.SetValue(L"BDSPROJECTSDIR", GetDefaultProjectsDirectory(RootDir(), n));
+            if (table.IndexOfName(L"BDSCOMMONDIR") < 0)
+                table.SetValue(L"BDSCOMMONDIR", GetCommonProjectsDirectory(RootDir(), n));
+        }
+    });
+}
+
+void TBDSInstallation::GetRADStudioVars(std::wstring_view ARootDir, int AIDEVersionNumber, TStringList& Variables) {
+    if (AIDEVersionNumber < 5) return;
+    Variables.Clear();
+    AddProcessEnvironment(Variables);
+    const TStringList lines = ReadTextFileLines(GetRADStudioVarsFileName(ARootDir, AIDEVersionNumber));
+    for (const auto& line : lines) ApplyRsVarsLine(line, Variables);
+}
+
+std::wstring TBDSInstallation::GetDefaultProjectsDirectory(std::wstring_view ARootDir, int AIDEVersionNumber) {
+    const std::vector<std::wstring> texts = LookUpIdeResourceStrings(
+        CoreIdeModuleBase(ARootDir, AIDEVersionNumber), {L"Borland Studio Projects", L"RAD Studio", L"Projects"});
+    const std::wstring documents = Text::IncludeTrailingPathDelimiter(KnownFolders::Documents());
+    if (AIDEVersionNumber <= 4) return documents + texts[0];
+    return documents + texts[1] + L"\\" + texts[2];
+}
+
+std::wstring TBDSInstallation::GetCommonProjectsDirectory(std::wstring_view ARootDir, int AIDEVersionNumber) {
+    if (AIDEVersionNumber < 5) return GetDefaultProjectsDirectory(ARootDir, AIDEVersionNumber);
+    TStringList variables;
+    GetRADStudioVars(ARootDir, AIDEVersionNumber, variables);
+    const std::wstring common = variables.Values(L"BDSCOMMONDIR");
+    if (!common.empty()) return common;
+    const std::vector<std::wstring> texts =
+        LookUpIdeResourceStrings(CoreIdeModuleBase(ARootDir, AIDEVersionNumber), {L"RAD Studio"});
+    return Text::Format(L"%ls%ls%d.0", Text::IncludeTrailingPathDelimiter(KnownFolders::CommonDocuments()).c_str(),
+                        Text::IncludeTrailingPathDelimiter(texts[0]).c_str(), AIDEVersionNumber);
+}

@@ -1,0 +1,44 @@
+// The IDE's package registry for one installation: the design-time packages it loads at start-up ("Known
+// Packages" of the per-user key), less those also listed in "Disabled Packages".
+//
+// Each list is sorted by its whole name=value text (letter case ignored, locale-aware); indexes count in
+// that order and hold only until the next change, since every change reloads and sorts again.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/BorRADToolInstallationObject.h"
+#include "rtl/StringList.h"
+
+class TBorRADToolIdePackages : public TBorRADToolInstallationObject {
+public:
+    // Loads the lists at once.
+    explicit TBorRADToolIdePackages(TBorRADToolInstallation& AInstallation);
+
+    // Number of registered packages (entries with an empty description are not counted).
+    int Count() const { return FKnownPackages.Count(); }
+    // The registered file name with its $(NAME) references substituted from the environment table.
+    std::wstring PackageFileNames(int Index) const;
+    std::wstring PackageDescriptions(int Index) const;
+    // Whether the package is also listed in "Disabled Packages" under the same name.
+    bool PackageDisabled(int Index) const;
+
+    // Registers FileName with Description (replacing the description of an existing entry of that name)
+    // and clears a "Disabled Packages" entry of the same path.
+    bool AddPackage(const std::wstring& FileName, const std::wstring& Description);
+    // Removes the first registration (in index order) whose expanded name is the same path as FileName,
+    // with its disabled entry; false when there is none.
+    bool RemovePackage(const std::wstring& FileName);
+    // Deletes the first "Disabled Packages" entry whose expanded name is the same path as FileName.
+    void ClearDisabledEntry(const std::wstring& FileName);
+    // Reads the sections afresh. A registry error leaves the lists as they were.
+    void ReloadLists();
+
+private:
+    TStringList FDisabledPackages;
+    TStringList FKnownPackages;
+    TStringList FKnownIDEPackages;
+    TStringList FExperts;
+    std::vector<bool> FDisabledMarks;  // one per FKnownPackages entry
+};

@@ -1,0 +1,84 @@
+// The environment table and variable substitution of every installation kind.
+#include "ide/BorRADToolIdePackages.h"
+#include "ide/BorRADToolInstallation.h"
+#include "ide/EnvironmentVariables.h"
+#include "platform/KnownFolders.h"
+#include "rtl/Text.h"
+
+namespace {
+const wchar_t kEnvironmentVariablesSection[] = L"Environment Variables";
+
+std::wstring ProcessVariable(const wchar_t* name) {
+    DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    DWORD n = GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(n < size ? n : 0);
+    return value;
+}
+
+// The shared documents folder of an IDE version, as the IDE itself names it.
+std::wstring CommonFolderForVersion(int N) {
+    std::wstring folder = ProcessVariable(L"BDSCOMMONDIR");
+    std::wstring common;
+    try {
+        common = KnownFolders::CommonDocuments();
+    } catch (const Exception&) {
+        return folder;  // the shell knows no such folder: keep the process's value
+    }
+    common = Text::IncludeTrailingPathDelimiter(common);
+    if (N >= 14) return common + L"Embarcadero\\Studio\\" + std::to_wstring(N) + L".0";
+    return common + L"RAD Studio\\" + std::to_wstring(N) + L".0";
+}
+
+void RemoveUnnamedEntries(TStringList& table) {
+    for (int i = table.Count() - 1; i >= 0; --i)
+        if (table.Names(i).empty()) table.Delete(i);
+}
+}  // namespace
+
+void TBorRADToolInstallation::AddCommonEnvironmentVariables(TStringList& Table) const {
+    AddProcessEnvironment(Table);
+    const int n = IDEVersionNumber();
+    const bool bds = RadToolKind() == brBorlandDevStudio;
+    if (bds && n >= 6) Table.SetValue(L"BDSCOMMONDIR", CommonFolderForVersion(n));
+    if ((n >= 6 || bds) && ConfigData().SectionExists(kEnvironmentVariablesSection)) {
+        for (const auto& ident : ConfigData().ReadSection(kEnvironmentVariablesSection)) {
+            const std::wstring value = ConfigData().ReadString(kEnvironmentVariablesSection, ident, L"");
+            Table.SetValue(ident, ExpandDollarVariables(value, Table));
+        }
+    }
+    RemoveUnnamedEntries(Table);
+}
+
+const TStringList& TBorRADToolInstallation::CachedEnvironmentVariables(
+    const std::function<void(TStringList&)>& Build) const {
+    if (!FEnvironmentVariables) {
+        auto table = std::make_unique<TStringList>();
+        Build(*table);
+        // The kind-specific part may bring the process's drive entries ("=C:=...") back; a name-less entry
+        // would only turn "$()" into a drive's folder.
+        RemoveUnnamedEntries(*table);
+        FEnvironmentVariables = std::move(table);
+    }
+    return *FEnvironmentVariables;
+}
+
+const TStringList& TBorRADToolInstallation::GetEnvironmentVariables() const {
+    return CachedEnvironmentVariables([this](TStringList& table) { AddCommonEnvironmentVariables(table); });
+}
+
+std::wstring TBorRADToolInstallation::SubstitutePath(const std::wstring& Path) const {
+    std::wstring result = Path;
+    if (result.find(L"$(") != std::wstring::npos) {
+        const TStringList& table = GetEnvironmentVariables();
+        for (int i = 0; i < table.Count(); ++i)
+            result = Text::ReplaceAll(result, L"$(" + table.Names(i) + L")", table.ValueFromIndex(i), true);
+    }
+    return Text::ReplaceAll(result, L"\\\\", L"\\");
+}
+
+TBorRADToolIdePackages& TBorRADToolInstallation::IdePackages() {
+    if (!FIdePackages) FIdePackages = std::make_unique<TBorRADToolIdePackages>(*this);
+    return *FIdePackages;
+}

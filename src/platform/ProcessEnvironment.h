@@ -1,0 +1,15 @@
+// The running process's environment block.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ProcessEnvironment {
+
+// Every NAME=VALUE entry of the environment block in block order, each passed through %NAME% expansion.
+// The block's drive entries ("=C:=C:\...") are returned as they are.
+std::vector<std::wstring> ExpandedEntries();
+// The text with %NAME% references replaced by the process's variables (the system's expansion).
+std::wstring ExpandVariables(std::wstring_view text);
+
+}  // namespace ProcessEnvironment
