@@ -1,0 +1,13 @@
+// Replacing a file's contents so that, at every moment, the file holds either its old or its new contents.
+#pragma once
+#include <string_view>
+
+namespace AtomicFile {
+
+// Writes bytes to a new temporary file in the same folder, flushes it to disk, then puts it in place of path in
+// one step (keeping the file's hidden, system and archive attributes). On any failure the temporary file is removed, path is
+// left as it was, and the error is thrown (Win32Error naming the file). A read-only file is refused
+// (ERROR_ACCESS_DENIED), as the system refuses to overwrite it.
+void ReplaceContents(std::wstring_view path, std::string_view bytes);
+
+}  // namespace AtomicFile
