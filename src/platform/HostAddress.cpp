@@ -1,34 +1,19 @@
 #include "platform/HostAddress.h"
 
-#include <winsock2.h>
+#include "platform/Sockets.h"
+#include "platform/Win32Error.h"
+
+#include <optional>
 
 namespace HostAddress {
 
-namespace {
-
-// One WSAStartup balanced by one WSACleanup.
-class WinsockSession {
-public:
-    explicit WinsockSession(WORD version) {
-        WSADATA data;
-        FStarted = ::WSAStartup(version, &data) == 0;
-    }
-    ~WinsockSession() {
-        if (FStarted) ::WSACleanup();
-    }
-    WinsockSession(const WinsockSession&) = delete;
-    WinsockSession& operator=(const WinsockSession&) = delete;
-    bool Started() const { return FStarted; }
-
-private:
-    bool FStarted = false;
-};
-
-}  // namespace
-
 std::wstring LastHostIPv4() {
-    WinsockSession session(MAKEWORD(1, 1));
-    if (!session.Started()) return {};
+    std::optional<WinsockSession> session;
+    try {
+        session.emplace(MAKEWORD(1, 1));
+    } catch (const Win32Error&) {
+        return {};
+    }
     char name[64] = {};
     if (::gethostname(name, sizeof name) != 0) return {};
     const hostent* host = ::gethostbyname(name);
