@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ide/IdeTypes.h"
 #include "packaging/PackagingTypes.h"
+
+class TBorRADToolInstallation;
 
 namespace OldInstallationRemoval {
 
@@ -21,5 +24,11 @@ bool ContainsFragment(std::wstring_view text, std::wstring_view fragment);
 // The path list (entries split at ";" with quoting) less every entry that contains the fragment, joined
 // again; a list without quotes and without a matching entry comes back unchanged.
 std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view fragment);
+
+// Filters the installation's three raw path lists for the platform (search, browsing, debug DCU, in that
+// order) with RemoveFromPathList and writes each back, changed or not; then unregisters, from the last
+// index down, every registered package whose file name contains the fragment. Errors of the IDE layer
+// (such as a platform the installation cannot build for) pass to the caller.
+void RemoveByFragment(TBorRADToolInstallation& installation, std::wstring_view fragment, TBDSPlatform platform);
 
 }  // namespace OldInstallationRemoval

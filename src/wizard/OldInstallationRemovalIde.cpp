@@ -1,0 +1,23 @@
+// The removal applied to an installation's path lists and package registrations.
+#include "ide/BorRADToolIdePackages.h"
+#include "ide/BorRADToolInstallation.h"
+#include "wizard/OldInstallationRemoval.h"
+
+namespace OldInstallationRemoval {
+
+void RemoveByFragment(TBorRADToolInstallation& installation, std::wstring_view fragment, TBDSPlatform platform) {
+    // Each list is written back even when nothing was removed from it.
+    installation.SetRawLibrarySearchPath(platform, RemoveFromPathList(installation.GetRawLibrarySearchPath(platform), fragment));
+    installation.SetRawLibraryBrowsingPath(platform,
+                                           RemoveFromPathList(installation.GetRawLibraryBrowsingPath(platform), fragment));
+    installation.SetRawDebugDCUPath(platform, RemoveFromPathList(installation.GetRawDebugDCUPath(platform), fragment));
+    // Every removal reloads and re-sorts the registry view; going from the last index down keeps the indexes
+    // still to be visited valid.
+    TBorRADToolIdePackages& packages = installation.IdePackages();
+    for (int i = packages.Count() - 1; i >= 0; --i) {
+        const std::wstring fileName = packages.PackageFileNames(i);
+        if (ContainsFragment(fileName, fragment)) (void)packages.RemovePackage(fileName);
+    }
+}
+
+}  // namespace OldInstallationRemoval
