@@ -7,16 +7,42 @@ class TBDSInstallation : public TBorRADToolInstallation {
 public:
     explicit TBDSInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey = nullptr);
 
+    // Registry "Library" and "Debug DCU Path" below BDS 5.0; from 5.0 on the EnvOptions.proj property (evaluated
+    // for Win32DCPOutput / DelphiDCPOutput); RootDir\lib for BDS 1.0 and 2.0.
+    std::wstring GetDCPOutputPath(TBDSPlatform APlatform) const override;
     // The common part, then: BDS 5.0 and later put the definitions of rsvars.bat under it (the user's and the
     // process's variables win and may refer to them); earlier versions add BDS, BDSPROJECTSDIR and
     // BDSCOMMONDIR when missing.
     const TStringList& GetEnvironmentVariables() const override;
+    // Below BDS 5.0 the lists live in the per-user "Library" section. From 5.0 on they are read from EnvOptions.proj
+    // ("Win32LibraryPath"... up to 7.0, "DelphiLibraryPath"... later, per platform from 9.0) and written to the
+    // registry ("Library", or "Library\<platform>" from 9.0) and then to EnvOptions.proj; when the EnvOptions.proj
+    // write fails, the registry value is put back and the error passed on.
+    std::wstring GetDebugDCUPath(TBDSPlatform APlatform) const override;
+    std::wstring GetRawDebugDCUPath(TBDSPlatform APlatform) const override;
+    void SetRawDebugDCUPath(TBDSPlatform APlatform, const std::wstring& Value) override;
+    std::wstring GetLibrarySearchPath(TBDSPlatform APlatform) const override;
+    std::wstring GetRawLibrarySearchPath(TBDSPlatform APlatform) const override;
+    void SetRawLibrarySearchPath(TBDSPlatform APlatform, const std::wstring& Value) override;
+    std::wstring GetLibraryBrowsingPath(TBDSPlatform APlatform) const override;
+    std::wstring GetRawLibraryBrowsingPath(TBDSPlatform APlatform) const override;
+    void SetRawLibraryBrowsingPath(TBDSPlatform APlatform, const std::wstring& Value) override;
     std::wstring GetLibFolderName(TBDSPlatform APlatform) const override;
     std::wstring GetLibDebugFolderName(TBDSPlatform APlatform) const override;
     // BDS 5.0 and later also need their EnvOptions.proj and rsvars.bat.
     bool GetValid() const override;
     TBorRADToolKind RadToolKind() const override { return brBorlandDevStudio; }
     std::wstring RadToolName() const override;
+
+    // One property of EnvOptions.proj (BDS 5.0 and later), evaluated with environment.proj beside it imported,
+    // the process environment (with the environment table's values) and, where the IDE has platforms, Platform
+    // set: Raw gives the text of the element bound to Name, else its evaluated value (empty when undefined).
+    std::wstring ReadEnvOptionsProperty(const std::wstring& Name, TBDSPlatform APlatform, bool Raw) const;
+    // Sets the text of the element bound to Name (or adds Name to the first property group) and saves the file:
+    // the new contents go to a temporary file in the same folder that then replaces EnvOptions.proj in one step,
+    // so a failure leaves the file as it was. Nothing but that element's text changes in the file, and the XML
+    // declaration line is left out.
+    void WriteEnvOptionsProperty(const std::wstring& Name, const std::wstring& Value, TBDSPlatform APlatform);
 
     // The per-user MSBuild options file in the roaming application-data folder (BDS 5.0 and later).
     std::wstring EnvOptionsFileName() const;
@@ -33,4 +59,11 @@ public:
     static std::wstring GetCommonProjectsDirectory(std::wstring_view ARootDir, int AIDEVersionNumber);
     // Product name of a version number from the release table ("Borland Developer Studio" outside 1..20).
     static std::wstring ProductName(int AIDEVersionNumber);
+
+private:
+    // Throws EBorRADException below BDS 5.0, which keeps no MSBuild options.
+    void RequireMsBuild() const;
+    enum class TPathList { Search, Browsing, DebugDCU };
+    std::wstring ReadPathList(TPathList List, TBDSPlatform APlatform, bool Raw) const;
+    void WritePathList(TPathList List, TBDSPlatform APlatform, const std::wstring& Value);
 };

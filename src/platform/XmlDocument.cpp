@@ -80,6 +80,7 @@ public:
                     node->FLocalName = Get(&IXmlReader::GetLocalName);
                     node->FNamespaceUri = Get(&IXmlReader::GetNamespaceUri);
                     node->FWrittenEmpty = FReader->IsEmptyElement();
+                    node->FStartPosition = Position();
                     ReadAttributes(*node);
                     XmlNode* raw = node.get();
                     if (parent == &FDoc.FDocument) {
@@ -92,6 +93,7 @@ public:
                 }
                 case XmlNodeType_EndElement:
                     if (open.size() < 2 || Get(&IXmlReader::GetQualifiedName) != parent->FName) Fail(WC_E_ELEMENTMATCH);
+                    parent->FEndPosition = Position();
                     open.pop_back();
                     break;
                 case XmlNodeType_Text:
@@ -135,6 +137,13 @@ private:
         HRESULT hr = (FReader->*getter)(&text, &length);
         if (FAILED(hr)) Fail(hr);
         return ReaderText(hr, text, length);
+    }
+
+    XmlSourcePosition Position() {
+        XmlSourcePosition p;
+        UINT line = 0, column = 0;
+        if (SUCCEEDED(FReader->GetLineNumber(&line)) && SUCCEEDED(FReader->GetLinePosition(&column))) p = {line, column};
+        return p;
     }
 
     XmlNode& Add(XmlNode* parent, XmlNodeKind kind) {

@@ -15,6 +15,12 @@ public:
     using Exception::Exception;
 };
 
+// Where a node stands in the text it was read from, as the parser reports it (1-based; 0 when not known).
+struct XmlSourcePosition {
+    unsigned Line = 0;
+    unsigned Column = 0;
+};
+
 enum class XmlNodeKind { Element, Text, CData, Comment, Whitespace, ProcessingInstruction, XmlDeclaration };
 
 struct XmlAttribute {
@@ -52,6 +58,10 @@ public:
     // The element's text: its text and CDATA children joined (child elements are not looked into).
     std::wstring Text() const;
 
+    // Element read from text: the parser's position of its start tag and of its end tag (none for <x/>).
+    const XmlSourcePosition& StartPosition() const { return FStartPosition; }
+    const XmlSourcePosition& EndPosition() const { return FEndPosition; }
+
     // Replaces the element's children by one text node.
     void SetText(std::wstring text);
     // Appends a child element of the given name in this element's namespace, laid out like its last element child
@@ -69,7 +79,9 @@ private:
     std::wstring FValue;
     std::vector<XmlAttribute> FAttributes;
     std::vector<std::unique_ptr<XmlNode>> FChildren;
-    bool FWrittenEmpty = false;  // read as <x/>: written back so while it has no children
+    bool FWrittenEmpty = false;
+    XmlSourcePosition FStartPosition;
+    XmlSourcePosition FEndPosition;  // read as <x/>: written back so while it has no children
 };
 
 class XmlDocument {

@@ -1,0 +1,58 @@
+// EnvOptions.proj of the BDS installations (5.0 and later): one property read or written at a time.
+#include "ide/BDSInstallation.h"
+#include "ide/EnvironmentVariables.h"
+#include "msbuild/MsBuildProject.h"
+#include "msbuild/MsBuildPropertyEditor.h"
+#include "platform/FileSystem.h"
+#include "rtl/Text.h"
+
+void TBDSInstallation::RequireMsBuild() const {
+    // Below 5.0 this names the error as the rsvars.bat query does ("Query of RsVars for ...").
+    if (IDEVersionNumber() < 5) GetRADStudioVarsFileName(RootDir(), IDEVersionNumber());
+}
+
+std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, TBDSPlatform APlatform, bool Raw) const {
+    RequirePlatform(APlatform);
+    RequireMsBuild();
+    const std::wstring fileName = EnvOptionsFileName();
+
+    TMsBuildProject project(fileName);
+    const std::wstring environmentProj = Text::ExtractFilePath(fileName) + L"environment.proj";
+    if (FileSystem::FileExists(environmentProj)) project.AddExtraImport(environmentProj);
+
+    // The process environment, with the values the IDE's own table gives those names.
+    TStringList environment;
+    AddProcessEnvironment(environment);
+    const TStringList& table = GetEnvironmentVariables();
+    for (int i = environment.Count() - 1; i >= 0; --i) {
+        const std::wstring name = environment.Names(i);
+        if (name.empty()) {
+            environment.Delete(i);
+            continue;
+        }
+        const std::wstring value = table.Values(name);
+        if (!value.empty()) environment[i] = name + L"=" + value;
+    }
+    project.SetEnvironmentProperties(environment);
+    if (SupportsPlatform()) project.SetGlobalProperty(L"Platform", PlatformFolderName(APlatform));
+    project.Evaluate();
+
+    if (!Raw) return project.PropertyValue(Name);
+    const XmlNode* element = project.BoundElement(Name);
+    return element ? element->Text() : std::wstring();
+}
+
+void TBDSInstallation::WriteEnvOptionsProperty(const std::wstring& Name, const std::wstring& Value, TBDSPlatform APlatform) {
+    RequirePlatform(APlatform);
+    RequireMsBuild();
+    const std::wstring fileName = EnvOptionsFileName();
+
+    TMsBuildProject project(fileName);
+    project.SetEnvironmentProperties(GetEnvironmentVariables());
+    if (SupportsPlatform()) project.SetGlobalProperty(L"Platform", PlatformFolderName(APlatform));
+    project.Evaluate();
+
+    TMsBuildPropertyEditor editor(project);
+    editor.SetProperty(Name, Value);
+    editor.Save();
+}

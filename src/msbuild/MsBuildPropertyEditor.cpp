@@ -1,0 +1,55 @@
+#include "msbuild/MsBuildPropertyEditor.h"
+
+#include <vector>
+
+#include "msbuild/MsBuildErrors.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "rtl/Text.h"
+
+namespace {
+// The elements of a document in document order.
+std::vector<const XmlNode*> Elements(const XmlDocument& doc) {
+    std::vector<const XmlNode*> result;
+    std::vector<const XmlNode*> pending{&doc.Document()};
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        if (node != &doc.Document() && node->IsElement()) result.push_back(node);
+        for (auto it = node->Children().rbegin(); it != node->Children().rend(); ++it) pending.push_back(it->get());
+    }
+    return result;
+}
+}  // namespace
+
+TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project) : FProject(project) {
+    FText = std::make_unique<TProjectFileText>(FileSystem::ReadAllBytes(project.FileName()), project.FileName());
+    // The same document, so that the elements the evaluation bound are the ones edited here.
+    if (FText->Document().SaveToBytes(false) != project.Document().SaveToBytes(false))
+        throw EMsBuildError(L"\"" + project.FileName() + L"\" changed while it was being edited");
+}
+
+const XmlNode& TMsBuildPropertyEditor::Counterpart(const XmlNode& node) const {
+    const std::vector<const XmlNode*> theirs = Elements(FProject.Document());
+    const std::vector<const XmlNode*> ours = Elements(FText->Document());
+    for (size_t i = 0; i < theirs.size() && i < ours.size(); ++i)
+        if (theirs[i] == &node) return *ours[i];
+    throw EMsBuildError(L"The element <" + node.Name() + L"> is not part of \"" + FProject.FileName() + L"\"");
+}
+
+void TMsBuildPropertyEditor::SetProperty(const std::wstring& Name, const std::wstring& Value) {
+    if (const XmlNode* bound = FProject.BoundElement(Name)) {
+        FText->SetElementText(Counterpart(*bound), Value);
+        return;
+    }
+    const XmlNode* group = FProject.FirstPropertyGroup();
+    if (!group)
+        throw EMsBuildError(Text::Format(L"Unable to locate the XML element for MSBuild property \"%ls\"", Name.c_str()));
+    FText->AppendElement(Counterpart(*group), Name, Value);
+}
+
+std::string TMsBuildPropertyEditor::Bytes() const {
+    return FText->Bytes(true);
+}
+
+void TMsBuildPropertyEditor::Save() const { AtomicFile::ReplaceContents(FProject.FileName(), Bytes()); }

@@ -1,0 +1,66 @@
+// A project file's text, changed in place: every edit replaces one span of the original text, found through the
+// XML parser's positions, so that everything else (other elements, attributes and their quotes, comments,
+// whitespace, line ends, character references, encoding and byte-order mark) stays byte for byte.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/XmlDocument.h"
+
+class TProjectFileText {
+public:
+    // Parses bytes (a file's whole contents; sourceName names it in errors). Throws EXmlError when they are not
+    // well-formed XML or are in an encoding the text cannot be edited in.
+    TProjectFileText(std::string bytes, std::wstring sourceName);
+    TProjectFileText(const TProjectFileText&) = delete;
+    TProjectFileText& operator=(const TProjectFileText&) = delete;
+
+    // The parsed document; the edits below take its elements.
+    const XmlDocument& Document() const { return *FDocument; }
+
+    // Replaces the content of element by text (an empty element <X/> gets a start and an end tag).
+    void SetElementText(const XmlNode& element, std::wstring_view text);
+    // Adds <name>text</name> as the last child element of parent, laid out like the child elements before it.
+    void AppendElement(const XmlNode& parent, std::wstring_view name, std::wstring_view text);
+    // The original bytes with the edits applied. With omitDeclaration the XML declaration and the line break
+    // after it are dropped, unless it names a code-page encoding that readers would not guess without it (then it
+    // stays, so the file keeps its meaning).
+    std::string Bytes(bool omitDeclaration = false) const;
+
+private:
+    struct Edit {
+        size_t Start;  // span of FText replaced by Text
+        size_t End;
+        std::wstring Text;
+    };
+    struct Tag {
+        size_t Open;      // '<'
+        size_t Close;     // '>'
+        bool Empty;       // written as <X/>
+    };
+
+    size_t Index(const XmlSourcePosition& position) const;
+    Tag StartTag(const XmlNode& element) const;
+    size_t EndTagOpen(const XmlNode& element, const Tag& start) const;
+    std::wstring ReadText(size_t from, size_t to) const;
+    // End of the element's text: after its end tag, or after "/>".
+    size_t ElementEnd(const XmlNode& element) const;
+    std::wstring Escape(std::wstring_view text) const;
+    std::optional<size_t> DeclarationEnd() const;
+    std::wstring LineBreak() const;
+    std::wstring IndentBefore(size_t open) const;
+    void AddEdit(size_t start, size_t end, std::wstring text);
+    [[noreturn]] void Fail(const std::wstring& what) const;
+
+    std::string FBytes;
+    std::wstring FSourceName;
+    size_t FBomLength = 0;
+    unsigned FCodePage = 65001;  // CP_UTF8, 1200 (UTF-16 LE), 1201 (UTF-16 BE) or a single-byte code page
+    std::wstring FText;          // the bytes after the byte-order mark, decoded
+    std::vector<size_t> FLineStarts;
+    std::unique_ptr<XmlDocument> FDocument;
+    std::vector<Edit> FEdits;
+};

@@ -1,0 +1,120 @@
+// Edits made on a project file's own text: only the changed span differs, byte for byte.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "msbuild/ProjectFileText.h"
+#include "platform/XmlDocument.h"
+#include "rtl/Text.h"
+
+namespace {
+// The n-th element (document order) with that local name.
+const XmlNode& Nth(const XmlDocument& doc, const std::wstring& name, int n = 0) {
+    std::vector<const XmlNode*> pending{&doc.Document()};
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        if (node->IsElement() && node->LocalName() == name && n-- == 0) return *node;
+        for (auto it = node->Children().rbegin(); it != node->Children().rend(); ++it) pending.push_back(it->get());
+    }
+    throw std::runtime_error("no such element");
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << "not unique: " << from;
+    return text.replace(at, from.size(), to);
+}
+
+std::string Utf16(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : text) {
+        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? hi : lo;
+        bytes += bigEndian ? lo : hi;
+    }
+    return bytes;
+}
+
+// A file in the shapes real editors leave behind: byte-order mark, declaration, comments that hold tags, single
+// and double quotes with '>' inside, character and entity references before the edited element on its line,
+// CDATA, tabs, and CR LF, LF and lone CR line ends mixed.
+const std::string kAwkward =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<!-- <DelphiLibraryPath>in a comment</DelphiLibraryPath> -->\r\n"
+    "<Project xmlns='http://schemas.microsoft.com/developer/msbuild/2003' >\n"
+    "\t<PropertyGroup Condition=\"'$(Platform)'=='Win32' and '$(X)'!='a>b'\">\r\n"
+    "\t\t<Note>caf\xC3\xA9 &amp; cr\xC3\xA8me &#233;&#xE9;&gt;</Note><DelphiLibraryPath>$(BDS)\\lib;C:\\A&amp;B</DelphiLibraryPath>\r"
+    "\t\t<Empty a='1' />\r\n"
+    "\t\t<Script><![CDATA[<DelphiLibraryPath>not here</DelphiLibraryPath>]]></Script>\r\n"
+    "\t</PropertyGroup>\r\n"
+    "</Project>\r\n";
+}  // namespace
+
+TEST(ProjectFileText, SetsOneElementTextAndKeepsEveryOtherByte) {
+    TProjectFileText text(kAwkward, L"awkward.proj");
+    text.SetElementText(Nth(text.Document(), L"DelphiLibraryPath"), L"$(BDS)\\lib;C:\\Caf\u00E9 & <Co>");
+
+    EXPECT_EQ(text.Bytes(), Replace(kAwkward, ">$(BDS)\\lib;C:\\A&amp;B<",
+                                    ">$(BDS)\\lib;C:\\Caf\xC3\xA9 &amp; &lt;Co&gt;<"));
+    // Without the declaration line; everything else the same.
+    EXPECT_EQ(text.Bytes(true), Replace(Replace(kAwkward, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n", ""),
+                                        ">$(BDS)\\lib;C:\\A&amp;B<", ">$(BDS)\\lib;C:\\Caf\xC3\xA9 &amp; &lt;Co&gt;<"));
+    // The result reads back with the new text.
+    auto again = XmlDocument::LoadFromBytes(text.Bytes(true), L"again");
+    EXPECT_EQ(Nth(*again, L"DelphiLibraryPath").Text(), L"$(BDS)\\lib;C:\\Caf\u00E9 & <Co>");
+}
+
+TEST(ProjectFileText, GivesAnEmptyElementItsTextAndWritesLineBreaksAsReferences) {
+    TProjectFileText text(kAwkward, L"awkward.proj");
+    text.SetElementText(Nth(text.Document(), L"Empty"), L"one\rtwo");
+    EXPECT_EQ(text.Bytes(), Replace(kAwkward, "<Empty a='1' />", "<Empty a='1' >one&#13;two</Empty>"));
+}
+
+TEST(ProjectFileText, AppendsAfterTheLastChildWithItsLayout) {
+    TProjectFileText text(kAwkward, L"awkward.proj");
+    text.AppendElement(Nth(text.Document(), L"PropertyGroup"), L"Win32LibraryPath", L"C:\\QZ");
+    EXPECT_EQ(text.Bytes(), Replace(kAwkward, "]]></Script>\r\n", "]]></Script>\r\n\t\t<Win32LibraryPath>C:\\QZ</Win32LibraryPath>\r\n"));
+
+    const std::string groups =
+        "<Project>\r\n  <PropertyGroup/>\r\n  <PropertyGroup>\r\n  </PropertyGroup>\r\n</Project>";
+    TProjectFileText empty(groups, L"groups.proj");
+    empty.AppendElement(Nth(empty.Document(), L"PropertyGroup", 0), L"A", L"1");
+    empty.AppendElement(Nth(empty.Document(), L"PropertyGroup", 1), L"B", L"2");
+    EXPECT_EQ(empty.Bytes(), "<Project>\r\n  <PropertyGroup>\r\n    <A>1</A>\r\n  </PropertyGroup>\r\n"
+                             "  <PropertyGroup>\r\n    <B>2</B>\r\n  </PropertyGroup>\r\n</Project>");
+}
+
+TEST(ProjectFileText, KeepsUtf16WithItsByteOrderMark) {
+    const std::wstring source = L"<Project>\r\n  <P>\u00C5ngstr\u00F6m</P>\r\n</Project>\r\n";
+    TProjectFileText text(Utf16(source, false), L"utf16.proj");
+    text.SetElementText(Nth(text.Document(), L"P"), L"\u00E9t\u00E9");
+    EXPECT_EQ(text.Bytes(true), Utf16(L"<Project>\r\n  <P>\u00E9t\u00E9</P>\r\n</Project>\r\n", false));
+}
+
+TEST(ProjectFileText, KeepsACodePageDeclarationAndWritesMissingCharactersAsReferences) {
+    const std::string source = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<Project><P>caf\xE9</P></Project>\n";
+    try {
+        XmlDocument::LoadFromBytes(source, L"ansi.proj");
+    } catch (const EXmlError& e) {
+        GTEST_SKIP() << "the system's XML parser cannot read windows-1252: " << e.what();
+    }
+    TProjectFileText text(source, L"ansi.proj");
+    text.SetElementText(Nth(text.Document(), L"P"), L"\u00E9\u20AC\u2713");  // é and € exist in 1252, ✓ does not
+    EXPECT_EQ(text.Bytes(true), Replace(source, ">caf\xE9<", ">\xE9\x80&#10003;<"));
+}
+
+TEST(ProjectFileText, RefusesTextThatXmlCannotHold) {
+    TProjectFileText text(kAwkward, L"awkward.proj");
+    EXPECT_THROW(text.SetElementText(Nth(text.Document(), L"Note"), std::wstring(L"a\x01z")), EXmlError);
+    EXPECT_EQ(text.Bytes(), kAwkward);
+}
+
+TEST(ProjectFileText, MalformedTextIsRefusedWithTheParserError) {
+    try {
+        TProjectFileText text("<Project><PropertyGroup></Project>", L"broken.proj");
+        FAIL() << "a malformed file was accepted";
+    } catch (const EXmlError& e) {
+        EXPECT_NE(e.Message().find(L"broken.proj"), std::wstring::npos) << e.what();
+    }
+}
