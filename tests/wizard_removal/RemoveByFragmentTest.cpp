@@ -58,6 +58,24 @@ TEST(RemoveByFragment, RemovesEveryMatchingRegisteredPackage) {
     EXPECT_EQ(std::vector<std::wstring>{L"$(BDS)\\bin\\dclusr260.bpl"}, known->ValueNames());
 }
 
+TEST(RemoveByFragment, OnBds20TheChosenPlatformsListsChangeInTheRegistryAndEnvOptions) {
+    SimulatedIde rio(SimulatedIde::Bds(20).WithTools({L"dcc32.exe", L"dcc64.exe"}));
+    TBorRADToolInstallations all;
+    TBorRADToolInstallation& inst = Only(all);
+    const std::wstring win32Before = inst.GetRawLibrarySearchPath(bpWin32);
+    inst.SetRawLibrarySearchPath(bpWin64, inst.GetRawLibrarySearchPath(bpWin64) + L";C:\\Comp\\CloudTarvex\\Lib");
+    inst.SetRawDebugDCUPath(bpWin64, L"C:\\Comp\\CloudTarvex\\Debug");
+    RemoveByFragment(inst, L"CloudTarvex", bpWin64);
+
+    TBorRADToolInstallations again;
+    TBorRADToolInstallation& reread = Only(again);
+    EXPECT_EQ(std::wstring::npos, reread.GetRawLibrarySearchPath(bpWin64).find(L"CloudTarvex"));
+    EXPECT_EQ(L"", reread.GetRawDebugDCUPath(bpWin64));
+    EXPECT_EQ(win32Before, reread.GetRawLibrarySearchPath(bpWin32));
+    EXPECT_EQ(std::wstring::npos, UserValue(rio.ConfigDataLocation() + L"\\Library\\Win64", L"Search Path").find(L"CloudTarvex"));
+    EXPECT_EQ(std::wstring::npos, Text::FromUtf8(TestSupport::ReadFileBytes(rio.EnvOptionsPath())).find(L"CloudTarvex"));
+}
+
 TEST(RemoveByFragment, AnInstallationThatCannotBuildForThePlatformChangesNothing) {
     SimulatedIde d7(SimulatedIde::Delphi(7).WithUserValue(L"Library", L"Search Path", L"C:\\TUniTarvex"));
     TBorRADToolInstallations all;
