@@ -1,5 +1,8 @@
 #include "ide/BCBInstallation.h"
 
+#include "packaging/BorlandCommandLineTool.h"
+#include "packaging/DCC32.h"
+
 TBCBInstallation::TBCBInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey)
     : TBorRADToolInstallation(AConfigDataLocation, ARootKey) {
     LoadCommonInformation();

@@ -1,6 +1,8 @@
 #include "ide/BDSInstallation.h"
 
 #include "ide/BDSReleaseTable.h"
+#include "packaging/BorlandCommandLineTool.h"
+#include "packaging/DCC32.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "rtl/Text.h"

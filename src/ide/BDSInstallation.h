@@ -3,10 +3,20 @@
 #pragma once
 #include "ide/BorRADToolInstallation.h"
 
+class TBCC64;
+class TDCC64;
+class TDCCIL;
+class TDCCOSX32;
+
 class TBDSInstallation : public TBorRADToolInstallation {
 public:
     explicit TBDSInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey = nullptr);
+    ~TBDSInstallation() override;
 
+    using TBorRADToolInstallation::BuildDelphiPackage;
+    // Dual (Win32 and .NET) packages are never built here: the base build.
+    bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+                            const std::wstring& ExtraOptions) override;
     // Registry "Library" and "Debug DCU Path" below BDS 5.0; from 5.0 on the EnvOptions.proj property (evaluated
     // for Win32DCPOutput / DelphiDCPOutput); RootDir\lib for BDS 1.0 and 2.0.
     std::wstring GetDCPOutputPath(TBDSPlatform APlatform) const override;
@@ -27,12 +37,24 @@ public:
     std::wstring GetLibraryBrowsingPath(TBDSPlatform APlatform) const override;
     std::wstring GetRawLibraryBrowsingPath(TBDSPlatform APlatform) const override;
     void SetRawLibraryBrowsingPath(TBDSPlatform APlatform, const std::wstring& Value) override;
+    // The base hand-over, then DCC64, DCCOSX32, BCC64 and DCCIL when their executables are there.
+    void SetOutputCallback(TTextHandler CallbackMethod) override;
     std::wstring GetLibFolderName(TBDSPlatform APlatform) const override;
     std::wstring GetLibDebugFolderName(TBDSPlatform APlatform) const override;
     // BDS 5.0 and later also need their EnvOptions.proj and rsvars.bat.
     bool GetValid() const override;
     TBorRADToolKind RadToolKind() const override { return brBorlandDevStudio; }
     std::wstring RadToolName() const override;
+    // From BDS 3.0 on, first cleans the package's entry of the IDE's package cache.
+    bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description) override;
+    // Deletes the per-user key "Package Cache\<file name>" (from BDS 3.0 on), reporting "Cleaning package cache
+    // for %s" and "Cleaning ok" or "Cleaning failed"; never raises.
+    bool CleanPackageCache(const std::wstring& BinaryFileName);
+
+    TDCC64& DCC64();
+    TDCCOSX32& DCCOSX32();
+    TDCCIL& DCCIL();
+    TBCC64& BCC64();
 
     // One property of EnvOptions.proj (BDS 5.0 and later), evaluated with environment.proj beside it imported,
     // the process environment (with the environment table's values) and, where the IDE has platforms, Platform
@@ -66,4 +88,9 @@ private:
     enum class TPathList { Search, Browsing, DebugDCU };
     std::wstring ReadPathList(TPathList List, TBDSPlatform APlatform, bool Raw) const;
     void WritePathList(TPathList List, TBDSPlatform APlatform, const std::wstring& Value);
+
+    std::unique_ptr<TDCCIL> FDCCIL;
+    std::unique_ptr<TDCC64> FDCC64;
+    std::unique_ptr<TDCCOSX32> FDCCOSX32;
+    std::unique_ptr<TBCC64> FBCC64;
 };

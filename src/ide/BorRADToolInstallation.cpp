@@ -2,6 +2,8 @@
 
 #include "ide/BDSReleaseTable.h"
 #include "ide/BorRADToolIdePackages.h"
+#include "packaging/BorlandCommandLineTool.h"
+#include "packaging/DCC32.h"
 #include "ide/IdeVersionKey.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"

@@ -16,6 +16,10 @@
 #include "rtl/StringList.h"
 
 class TBorRADToolIdePackages;
+class TBCC32;
+class TBorlandMake;
+class TBpr2Mak;
+class TDCC32;
 
 class TBorRADToolInstallation {
 public:
@@ -23,12 +27,26 @@ public:
     TBorRADToolInstallation(const TBorRADToolInstallation&) = delete;
     TBorRADToolInstallation& operator=(const TBorRADToolInstallation&) = delete;
 
+    // Compiles a package source (.dpk) with DCC into BPLPath (package binary) and DCPPath (compiled package),
+    // reporting "Compiling package %s" and then "Compilation success" or "Compilation failure". A name that is
+    // not a .dpk raises "%s not a Delphi package source file".
+    virtual bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                    const std::wstring& DCPPath);
+    virtual bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                    const std::wstring& DCPPath, const std::wstring& ExtraOptions);
+    // Builds the package and registers its binary in "Known Packages", between "Installing package %s" and
+    // "Installation of package finished". A run-only package raises before anything is compiled.
+    virtual bool CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                                 const std::wstring& DCPPath);
     // The DCP output folder (the "Package DCP Output" setting with variables substituted).
     virtual std::wstring GetDCPOutputPath(TBDSPlatform APlatform) const;
     // The environment table the IDE itself sees: the process environment, the IDE's common folder and
     // the user's "Environment Variables" (and, per kind, the IDE's own variables). Built on the first call
     // and kept; a build that fails leaves nothing cached.
     virtual const TStringList& GetEnvironmentVariables() const;
+    // Stores the callback that receives every line the installation and its tools report, and hands it to each
+    // tool whose executable the bin folder holds (creating the tool).
+    virtual void SetOutputCallback(TTextHandler CallbackMethod);
 
     // The three path lists of a platform: evaluated (variables replaced where the IDE stores evaluated
     // values), raw (as stored), and the raw setter that stores a list unchanged in every store of it.
@@ -52,6 +70,26 @@ public:
     // The base class leaves both to the three kinds (EAbstractError).
     virtual TBorRADToolKind RadToolKind() const;
     virtual std::wstring RadToolName() const;
+    // By extension: ".dpk" compiles (BuildDelphiPackage) or installs (CompileAndRegisterDelphiPackage); any other
+    // raises "%s not a known package extension" (C++Builder packages are not built by this system).
+    virtual bool CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
+    virtual bool InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
+    // Registers a built package file under Description (its base name when empty), reporting
+    // "Registering package %s" and "Registration ok" or "Registration failed".
+    virtual bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description);
+
+    // The command-line tools, created on first use from the installation's settings; reading one whose
+    // executable is missing raises "%s not found".
+    TDCC32& DCC32();
+    // The tool all compiling goes through: the substitute when one was set, else DCC32.
+    TDCC32& DCC();
+    void SetDCC(std::unique_ptr<TDCC32> Value);
+    TBCC32& BCC32();
+    TBpr2Mak& Bpr2Mak();
+    TBorlandMake& Make();
+    const TTextHandler& OutputCallback() const { return FOutputCallback; }
+    // Hands Text to the output callback, when one is set.
+    void EmitOutput(const std::wstring& Text) const;
 
     // Add the items of Path that the list does not hold yet (same path: equal long forms, letter case
     // ignored) and store the list; false, with nothing changed, when Path is empty.
@@ -104,6 +142,11 @@ protected:
     // Loads Globals, the version fields, RootDir and the command-line tools; uses RadToolKind.
     void LoadCommonInformation();
     TBorPersonalities& PersonalitiesRef() { return FPersonalities; }
+    // Creates a Delphi compiler tool of class T with the compiler settings of the platform.
+    template <typename T>
+    std::unique_ptr<T> CreateDelphiCompiler(TBDSPlatform APlatform) const;
+    // The tool's executable must be in CommandLineTools.
+    void RequireTool(TCommandLineTool Tool) const;
     // RootDir followed by one backslash.
     std::wstring RootFolder() const { return FRootDir + L"\\"; }
 
@@ -129,4 +172,10 @@ private:
     TBorPersonalities FPersonalities;
     mutable std::unique_ptr<TStringList> FEnvironmentVariables;
     std::unique_ptr<TBorRADToolIdePackages> FIdePackages;
+    std::unique_ptr<TBCC32> FBCC32;
+    std::unique_ptr<TDCC32> FDCC32;
+    std::unique_ptr<TBpr2Mak> FBpr2Mak;
+    std::unique_ptr<TBorlandMake> FMake;
+    std::unique_ptr<TDCC32> FDCC;
+    TTextHandler FOutputCallback;
 };

@@ -1,5 +1,8 @@
 #include "ide/DelphiInstallation.h"
 
+#include "packaging/BorlandCommandLineTool.h"
+#include "packaging/DCC32.h"
+
 TDelphiInstallation::TDelphiInstallation(std::wstring_view AConfigDataLocation, HKEY ARootKey)
     : TBorRADToolInstallation(AConfigDataLocation, ARootKey) {
     LoadCommonInformation();

@@ -1,0 +1,79 @@
+// Compile and install on the BDS installations: their extra tools and the IDE's package cache.
+#include "ide/BDSInstallation.h"
+#include "packaging/BorlandCommandLineTool.h"
+#include "packaging/DCC32.h"
+#include "platform/Registry.h"
+#include "rtl/Text.h"
+
+TBDSInstallation::~TBDSInstallation() = default;
+
+bool TBDSInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                          const std::wstring& DCPPath, const std::wstring& ExtraOptions) {
+    return TBorRADToolInstallation::BuildDelphiPackage(PackageName, BPLPath, DCPPath, ExtraOptions);
+}
+
+TDCC64& TBDSInstallation::DCC64() {
+    if (!FDCC64) {
+        RequireTool(clDcc64);
+        FDCC64 = CreateDelphiCompiler<TDCC64>(bpWin64);
+    }
+    return *FDCC64;
+}
+
+TDCCOSX32& TBDSInstallation::DCCOSX32() {
+    if (!FDCCOSX32) {
+        RequireTool(clDccOSX32);
+        FDCCOSX32 = CreateDelphiCompiler<TDCCOSX32>(bpOSX32);
+    }
+    return *FDCCOSX32;
+}
+
+TDCCIL& TBDSInstallation::DCCIL() {
+    if (!FDCCIL) {
+        RequireTool(clDccIL);
+        FDCCIL = CreateDelphiCompiler<TDCCIL>(bpWin32);
+    }
+    return *FDCCIL;
+}
+
+TBCC64& TBDSInstallation::BCC64() {
+    if (!FBCC64) {
+        RequireTool(clBcc64);
+        FBCC64 = std::make_unique<TBCC64>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
+    }
+    return *FBCC64;
+}
+
+void TBDSInstallation::SetOutputCallback(TTextHandler CallbackMethod) {
+    TBorRADToolInstallation::SetOutputCallback(std::move(CallbackMethod));
+    if (CommandLineTools().Contains(clDcc64)) DCC64().SetOutputCallback(OutputCallback());
+    if (CommandLineTools().Contains(clDccOSX32)) DCCOSX32().SetOutputCallback(OutputCallback());
+    if (CommandLineTools().Contains(clBcc64)) BCC64().SetOutputCallback(OutputCallback());
+    if (CommandLineTools().Contains(clDccIL)) DCCIL().SetOutputCallback(OutputCallback());
+}
+
+bool TBDSInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description) {
+    if (IDEVersionNumber() > 2) (void)CleanPackageCache(BinaryFileName);
+    return TBorRADToolInstallation::RegisterPackage(BinaryFileName, Description);
+}
+
+bool TBDSInstallation::CleanPackageCache(const std::wstring& BinaryFileName) {
+    bool result = true;
+    if (IDEVersionNumber() <= 2) return result;
+    try {
+        const std::wstring name = Text::ExtractFileName(BinaryFileName);
+        EmitOutput(Text::Format(L"Cleaning package cache for %ls", name.c_str()));
+        const std::wstring key = Text::IncludeTrailingPathDelimiter(ConfigDataLocation()) + L"Package Cache\\" + name;
+        if (RegKey::KeyExists(RootKey(), key)) {
+            try {
+                RegKey::DeleteTree(RootKey(), key);
+            } catch (const Exception&) {
+                result = false;
+            }
+        }
+        EmitOutput(result ? L"Cleaning ok" : L"Cleaning failed");
+    } catch (...) {
+        // A cache that cannot be cleaned must not stop the registration.
+    }
+    return result;
+}

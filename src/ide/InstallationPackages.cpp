@@ -1,0 +1,126 @@
+// Compile and install of packages, and the command-line tools and output callback they use.
+#include "ide/BorRADToolIdePackages.h"
+#include "ide/BorRADToolInstallation.h"
+#include "packaging/BorlandCommandLineTool.h"
+#include "packaging/DCC32.h"
+#include "packaging/PackageSource.h"
+#include "rtl/Text.h"
+
+void TBorRADToolInstallation::RequireTool(TCommandLineTool Tool) const {
+    if (!CommandLineTools().Contains(Tool))
+        throw EBorRADException(Text::Format(L"%ls not found", CommandLineToolExeName(Tool)));
+}
+
+template <typename T>
+std::unique_ptr<T> TBorRADToolInstallation::CreateDelphiCompiler(TBDSPlatform APlatform) const {
+    return std::make_unique<T>(BinFolderName(), LongPathBug(), DCCVersion(), CompilerSettingsFormat(), SupportsNoConfig(),
+                               SupportsPlatform(), GetDCPOutputPath(APlatform), GetLibFolderName(APlatform),
+                               GetLibDebugFolderName(APlatform), GetObjFolderName(APlatform));
+}
+
+template std::unique_ptr<TDCC64> TBorRADToolInstallation::CreateDelphiCompiler<TDCC64>(TBDSPlatform) const;
+template std::unique_ptr<TDCCOSX32> TBorRADToolInstallation::CreateDelphiCompiler<TDCCOSX32>(TBDSPlatform) const;
+template std::unique_ptr<TDCCIL> TBorRADToolInstallation::CreateDelphiCompiler<TDCCIL>(TBDSPlatform) const;
+
+TDCC32& TBorRADToolInstallation::DCC32() {
+    if (!FDCC32) {
+        RequireTool(clDcc32);
+        auto tool = CreateDelphiCompiler<TDCC32>(bpWin32);
+        tool->SetOnEnvironmentVariables([this] { return GetEnvironmentVariables(); });
+        FDCC32 = std::move(tool);
+    }
+    return *FDCC32;
+}
+
+TDCC32& TBorRADToolInstallation::DCC() { return FDCC ? *FDCC : DCC32(); }
+
+void TBorRADToolInstallation::SetDCC(std::unique_ptr<TDCC32> Value) { FDCC = std::move(Value); }
+
+TBCC32& TBorRADToolInstallation::BCC32() {
+    if (!FBCC32) {
+        RequireTool(clBcc32);
+        FBCC32 = std::make_unique<TBCC32>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
+    }
+    return *FBCC32;
+}
+
+TBpr2Mak& TBorRADToolInstallation::Bpr2Mak() {
+    if (!FBpr2Mak) {
+        RequireTool(clProj2Mak);
+        FBpr2Mak = std::make_unique<TBpr2Mak>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
+    }
+    return *FBpr2Mak;
+}
+
+TBorlandMake& TBorRADToolInstallation::Make() {
+    if (!FMake) {
+        RequireTool(clMake);
+        auto tool = std::make_unique<TBorlandMake>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
+        tool->Options().Add(L"-l+");
+        FMake = std::move(tool);
+    }
+    return *FMake;
+}
+
+void TBorRADToolInstallation::SetOutputCallback(TTextHandler CallbackMethod) {
+    FOutputCallback = std::move(CallbackMethod);
+    if (CommandLineTools().Contains(clBcc32)) BCC32().SetOutputCallback(FOutputCallback);
+    if (CommandLineTools().Contains(clDcc32)) DCC32().SetOutputCallback(FOutputCallback);
+    if (CommandLineTools().Contains(clMake)) Make().SetOutputCallback(FOutputCallback);
+    if (CommandLineTools().Contains(clProj2Mak)) Bpr2Mak().SetOutputCallback(FOutputCallback);
+}
+
+void TBorRADToolInstallation::EmitOutput(const std::wstring& Text) const {
+    if (FOutputCallback) FOutputCallback(Text);
+}
+
+bool TBorRADToolInstallation::CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                             const std::wstring& DCPPath) {
+    const std::wstring ext = Text::ExtractFileExt(PackageName);
+    if (Text::SameText(ext, L".dpk")) return BuildDelphiPackage(PackageName, BPLPath, DCPPath);
+    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+}
+
+bool TBorRADToolInstallation::InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                             const std::wstring& DCPPath) {
+    const std::wstring ext = Text::ExtractFileExt(PackageName);
+    if (Text::SameText(ext, L".dpk")) return CompileAndRegisterDelphiPackage(PackageName, BPLPath, DCPPath);
+    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+}
+
+bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                                 const std::wstring& DCPPath) {
+    return BuildDelphiPackage(PackageName, BPLPath, DCPPath, L"");
+}
+
+bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                                 const std::wstring& DCPPath, const std::wstring& ExtraOptions) {
+    EmitOutput(Text::Format(L"Compiling package %ls", PackageName.c_str()));
+    if (!IsPackageSourceFile(PackageName))
+        throw EBorRADException(Text::Format(L"%ls not a Delphi package source file", PackageName.c_str()));
+    const bool ok = DCC().MakePackage(PackageName, BPLPath, DCPPath, ExtraOptions, false);
+    EmitOutput(ok ? L"Compilation success" : L"Compilation failure");
+    return ok;
+}
+
+bool TBorRADToolInstallation::CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                                              const std::wstring& DCPPath) {
+    EmitOutput(Text::Format(L"Installing package %ls", PackageName.c_str()));
+    bool runOnly = false;
+    std::wstring libSuffix, description;
+    ReadPackageSourceInfo(PackageName, runOnly, &libSuffix, &description);
+    if (runOnly) throw EBorRADException(L"A run-only package cannot be installed");
+    bool ok = BuildDelphiPackage(PackageName, BPLPath, DCPPath);
+    if (ok) ok = RegisterPackage(CompiledPackageFileName(BPLPath, PackageName), description);
+    EmitOutput(L"Installation of package finished");
+    return ok;
+}
+
+bool TBorRADToolInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description) {
+    EmitOutput(Text::Format(L"Registering package %ls", BinaryFileName.c_str()));
+    const std::wstring description =
+        Description.empty() ? Text::ChangeFileExt(Text::ExtractFileName(BinaryFileName), L"") : Description;
+    const bool ok = IdePackages().AddPackage(BinaryFileName, description);
+    EmitOutput(ok ? L"Registration ok" : L"Registration failed");
+    return ok;
+}

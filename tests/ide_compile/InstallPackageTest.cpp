@@ -1,0 +1,215 @@
+// Compiling and installing packages through the IDE's own compiler (the stand-in dcc32.exe of a simulated IDE).
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "SimulatedIde.h"
+#include "StandInCompiler.h"
+#include "TestSupport.h"
+#include "ide/BDSInstallation.h"
+#include "ide/DelphiInstallation.h"
+#include "packaging/BorlandCommandLineTool.h"
+#include "packaging/DCC32.h"
+#include "platform/FileSystem.h"
+#include "platform/Registry.h"
+#include "rtl/Text.h"
+
+namespace {
+// A package source folder with an output folder for binaries and one for compiled packages.
+struct PackageFolders {
+    TestSupport::TempFolder Temp{L"pkg"};
+    std::wstring Source = Temp / L"Packages";
+    std::wstring Bpl = Temp / L"Bpl";
+    std::wstring Dcp = Temp / L"Dcp";
+    PackageFolders() {
+        FileSystem::ForceDirectories(Bpl);
+        FileSystem::ForceDirectories(Dcp);
+    }
+    // <name>.dpk holding one unit, with the given directive lines.
+    std::wstring Package(const std::wstring& name, const std::string& directives, const std::wstring& fileName = L"") {
+        TestSupport::WriteFileBytes(Source + L"\\" + name + L"Unit.pas",
+                                    Text::ToAnsi(L"unit " + name + L"Unit;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n"));
+        const std::wstring path = Source + L"\\" + (fileName.empty() ? name + L".dpk" : fileName);
+        TestSupport::WriteFileBytes(path, "package " + Text::ToAnsi(name) + ";\r\n\r\n" + directives +
+                                              "\r\nrequires\r\n  rtl;\r\n\r\ncontains\r\n  " + Text::ToAnsi(name) + "Unit in '" +
+                                              Text::ToAnsi(name) + "Unit.pas';\r\n\r\nend.\r\n");
+        return path;
+    }
+};
+
+std::map<std::wstring, std::wstring> Section(const SimulatedIde& ide, const std::wstring& section) {
+    std::map<std::wstring, std::wstring> values;
+    if (auto key = RegKey::TryOpen(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\" + section))
+        for (const auto& name : key->ValueNames()) values[name] = key->ReadString(name);
+    return values;
+}
+
+std::vector<std::wstring> Tail(const std::vector<std::wstring>& lines, size_t n) {
+    return n > lines.size() ? lines : std::vector<std::wstring>(lines.end() - static_cast<std::ptrdiff_t>(n), lines.end());
+}
+
+const char kDirectives[] = "{$DESCRIPTION 'QZ Test Components'}\r\n{$LIBSUFFIX '260'}\r\n{$DESIGNONLY}\r\n";
+}  // namespace
+
+TEST(InstallPackage, Bds20EmitsTheStepsInOrderRegistersOnceAndCleansThePackageCache) {
+    PackageFolders folders;
+    const std::wstring dpk = folders.Package(L"QZTest", kDirectives);
+    SimulatedIde ide(SimulatedIde::Bds(20)
+                         .WithStandInCompiler()
+                         .WithSampleEnvironmentProj()
+                         .WithPackageCacheEntry(L"QZTest260.bpl")
+                         .WithPackageCacheEntry(L"Other260.bpl"));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    ASSERT_TRUE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp));
+
+    const std::wstring bpl = folders.Bpl + L"\\QZTest260.bpl";
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], L"Installing package " + dpk);
+    EXPECT_EQ(lines[1], L"Compiling package " + dpk);
+    EXPECT_NE(Text::FindNoCase(lines[2], L"dcc32.exe"), std::wstring::npos) << Text::ToUtf8(lines[2]);  // the compiler's own
+    EXPECT_EQ(Tail(lines, 6), (std::vector<std::wstring>{L"Compilation success", L"Cleaning package cache for QZTest260.bpl",
+                                                         L"Cleaning ok", L"Registering package " + bpl, L"Registration ok",
+                                                         L"Installation of package finished"}));
+    EXPECT_TRUE(FileSystem::FileExists(bpl));
+    EXPECT_TRUE(FileSystem::FileExists(folders.Dcp + L"\\QZTest.dcp"));
+    EXPECT_EQ(Section(ide, L"Known Packages"), (std::map<std::wstring, std::wstring>{{bpl, L"'QZ Test Components'"}}));
+    const std::wstring cache = ide.ConfigDataLocation() + L"\\Package Cache\\";
+    EXPECT_FALSE(RegKey::KeyExists(HKEY_CURRENT_USER, cache + L"QZTest260.bpl"));
+    EXPECT_TRUE(RegKey::KeyExists(HKEY_CURRENT_USER, cache + L"Other260.bpl"));
+
+    // Again: the cache entry is gone and cleaning still reports success; still one registration.
+    lines.clear();
+    ASSERT_TRUE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp));
+    EXPECT_EQ(Tail(lines, 5)[0], L"Cleaning package cache for QZTest260.bpl");
+    EXPECT_EQ(Tail(lines, 5)[1], L"Cleaning ok");
+    EXPECT_EQ(Section(ide, L"Known Packages").size(), 1u);
+}
+
+TEST(InstallPackage, Delphi7RegistersWithoutCleaningTheCache) {
+    PackageFolders folders;
+    const std::wstring dpk = folders.Package(L"QZTest", "{$LIBSUFFIX '70'}\r\n");
+    SimulatedIde ide(SimulatedIde::Delphi(7).WithStandInCompiler());
+    TDelphiInstallation d7(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    d7.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    ASSERT_TRUE(d7.InstallPackage(dpk, folders.Bpl, folders.Dcp));
+
+    const std::wstring bpl = folders.Bpl + L"\\QZTest70.bpl";
+    EXPECT_EQ(Tail(lines, 4), (std::vector<std::wstring>{L"Compilation success", L"Registering package " + bpl,
+                                                         L"Registration ok", L"Installation of package finished"}));
+    for (const auto& line : lines) EXPECT_EQ(line.find(L"Cleaning"), std::wstring::npos) << Text::ToUtf8(line);
+    // No description in the source: the binary's base name.
+    EXPECT_EQ(Section(ide, L"Known Packages"), (std::map<std::wstring, std::wstring>{{bpl, L"QZTest70"}}));
+}
+
+TEST(InstallPackage, ARunOnlyPackageRaisesBeforeAnythingIsCompiled) {
+    PackageFolders folders;
+    const std::wstring dpk = folders.Package(L"QZRuntime", "{$RUNONLY}\r\n");
+    SimulatedIde ide(SimulatedIde::Bds(20).WithStandInCompiler().WithSampleEnvironmentProj());
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    try {
+        bds.InstallPackage(dpk, folders.Bpl, folders.Dcp);
+        FAIL() << "a run-only package was installed";
+    } catch (const EBorRADException& e) {
+        EXPECT_EQ(e.Message(), L"A run-only package cannot be installed");
+    }
+    EXPECT_EQ(lines, std::vector<std::wstring>{L"Installing package " + dpk});
+    EXPECT_FALSE(FileSystem::FileExists(folders.Bpl + L"\\QZRuntime.bpl"));
+    EXPECT_TRUE(Section(ide, L"Known Packages").empty());
+}
+
+TEST(InstallPackage, AFailedCompileRegistersNothing) {
+    PackageFolders folders;
+    const std::wstring dpk = folders.Package(L"QZBroken", kDirectives);
+    TestSupport::WriteStandInSwitches(dpk, "fail\r\n");
+    SimulatedIde ide(SimulatedIde::Bds(20).WithStandInCompiler().WithSampleEnvironmentProj());
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    EXPECT_FALSE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp));
+    EXPECT_EQ(Tail(lines, 2), (std::vector<std::wstring>{L"Compilation failure", L"Installation of package finished"}));
+    EXPECT_TRUE(Section(ide, L"Known Packages").empty());
+}
+
+TEST(CompilePackage, GoesByTheExtensionWithLetterCaseIgnored) {
+    PackageFolders folders;
+    const std::wstring upper = folders.Package(L"Pkg", "", L"Pkg.DPK");
+    SimulatedIde ide(SimulatedIde::Delphi(7).WithStandInCompiler());
+    TDelphiInstallation d7(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    d7.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    ASSERT_TRUE(d7.CompilePackage(upper, folders.Bpl, folders.Dcp));
+    EXPECT_EQ(lines.front(), L"Compiling package " + upper);
+    EXPECT_NE(lines[1].find(L"Pkg.DPK"), std::wstring::npos) << Text::ToUtf8(lines[1]);  // passed on unchanged
+    EXPECT_EQ(lines.back(), L"Compilation success");
+    EXPECT_TRUE(Section(ide, L"Known Packages").empty());  // compiling registers nothing
+
+    lines.clear();
+    try {
+        d7.CompilePackage(folders.Source + L"\\PkgUnit.pas", folders.Bpl, folders.Dcp);
+        FAIL() << "a unit was compiled as a package";
+    } catch (const EBorRADException& e) {
+        EXPECT_EQ(e.Message(), L".pas not a known package extension");
+    }
+    EXPECT_THROW(d7.InstallPackage(folders.Source + L"\\Pkg.bpk", folders.Bpl, folders.Dcp), EBorRADException);
+    EXPECT_TRUE(lines.empty());
+    try {
+        d7.BuildDelphiPackage(folders.Source + L"\\PkgUnit.pas", folders.Bpl, folders.Dcp);
+        FAIL() << "a unit was built as a package";
+    } catch (const EBorRADException& e) {
+        EXPECT_EQ(e.Message(), L"" + folders.Source + L"\\PkgUnit.pas not a Delphi package source file");
+    }
+}
+
+TEST(CompilePackage, WithoutCallbackBehavesTheSame) {
+    PackageFolders folders;
+    const std::wstring dpk = folders.Package(L"QZQuiet", kDirectives);
+    SimulatedIde ide(SimulatedIde::Bds(20).WithStandInCompiler().WithSampleEnvironmentProj().WithPackageCacheEntry(L"QZQuiet260.bpl"));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+
+    ASSERT_TRUE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp));
+    EXPECT_EQ(Section(ide, L"Known Packages").size(), 1u);
+    EXPECT_FALSE(RegKey::KeyExists(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Package Cache\\QZQuiet260.bpl"));
+}
+
+TEST(Tools, AreCreatedForTheExecutablesThereAndGetTheCallback) {
+    SimulatedIde ide(SimulatedIde::Bds(20).WithTools({L"dcc32.exe", L"dcc64.exe", L"make.exe"}));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    ASSERT_TRUE(bds.DCC32().GetOutputCallback());
+    ASSERT_TRUE(bds.DCC64().GetOutputCallback());
+    ASSERT_TRUE(bds.Make().GetOutputCallback());
+    bds.DCC64().GetOutputCallback()(L"from dcc64");
+    EXPECT_EQ(lines, std::vector<std::wstring>{L"from dcc64"});
+    EXPECT_GE(bds.Make().Options().IndexOf(L"-l+"), 0);
+    EXPECT_EQ(&bds.DCC(), &bds.DCC32());
+    EXPECT_EQ(bds.DCC32().BinDirectory(), ide.BinFolder() + L"\\");
+    EXPECT_EQ(bds.DCC64().LibrarySearchPath(), ide.RootDir() + L"\\lib\\Win64\\release\\");
+
+    try {
+        bds.BCC32();
+        FAIL() << "a missing bcc32.exe was not reported";
+    } catch (const EBorRADException& e) {
+        EXPECT_EQ(e.Message(), L"bcc32.exe not found");
+    }
+    SimulatedIde none(SimulatedIde::Bds(19).WithTools({}).WithPersonalities({L"Delphi.Win32"}));
+    TBDSInstallation bare(none.ConfigDataLocation());
+    bare.SetOutputCallback([](const std::wstring&) {});  // no tool to hand it to: no error
+    try {
+        bare.CompilePackage(L"C:\\P\\QZ.dpk", L"C:\\B", L"C:\\D");
+        FAIL() << "a missing dcc32.exe was not reported";
+    } catch (const EBorRADException& e) {
+        EXPECT_EQ(e.Message(), L"dcc32.exe not found");
+    }
+}
