@@ -97,6 +97,16 @@ std::wstring FromCodePage(std::string_view s, unsigned codePage) {
     return r;
 }
 
+std::string ToCodePageNoBestFit(std::wstring_view s, unsigned codePage) {
+    if (s.empty()) return {};
+    // UTF-7 and UTF-8 take no flags; they represent every character anyway.
+    DWORD flags = (codePage == CP_UTF8 || codePage == CP_UTF7) ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int n = WideCharToMultiByte(codePage, flags, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+    std::string r(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, flags, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr, nullptr);
+    return r;
+}
+
 std::string ToAnsi(std::wstring_view s) { return ToCodePage(s, CP_ACP); }
 std::wstring FromAnsi(std::string_view s) { return FromCodePage(s, CP_ACP); }
 std::string ToUtf8(std::wstring_view s) { return ToCodePage(s, CP_UTF8); }

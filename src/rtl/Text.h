@@ -30,6 +30,9 @@ std::wstring Trim(std::wstring_view s);  // removes characters <= ' ' at both en
 // ToCodePage replaces unrepresentable characters by the code page's default character.
 std::string ToCodePage(std::wstring_view s, unsigned codePage);
 std::wstring FromCodePage(std::string_view s, unsigned codePage);
+// As ToCodePage, without best-fit mapping: every character the code page lacks becomes its replacement
+// character ('?' for the ANSI code pages), never a look-alike letter.
+std::string ToCodePageNoBestFit(std::wstring_view s, unsigned codePage);
 std::string ToAnsi(std::wstring_view s);
 std::wstring FromAnsi(std::string_view s);
 std::string ToUtf8(std::wstring_view s);

@@ -80,6 +80,7 @@ SIZE TForm::WindowSizeForClient() const {
 void TForm::Show(int showCommand) {
     if (!Handle()) return;
     ShowWindow(Handle(), showCommand);
+    if (FActiveControl && FActiveControl->Showing() && FActiveControl->Enabled()) FActiveControl->SetFocus();
     UpdateWindow(Handle());
 }
 

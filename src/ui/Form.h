@@ -26,7 +26,10 @@ class TForm : public TContainer {
 public:
     ~TForm() override;
 
+    // Shows the window and gives the active control the focus.
     void Show(int showCommand = SW_SHOWNORMAL);
+    // The control that gets the focus when the window is shown.
+    void SetActiveControl(TControl* control) { FActiveControl = control; }
     // Asks OnCloseQuery, runs OnClose, then destroys the window (or hides or minimises it, as the action says).
     void Close();
     bool Closed() const { return Handle() == nullptr; }
@@ -58,6 +61,7 @@ private:
     SIZE WindowSizeForClient() const;
     void ClickCancelButton();
 
+    TControl* FActiveControl = nullptr;
     UINT FDpi = 96;
     TFontCache FFonts;
     bool FMainForm = true;

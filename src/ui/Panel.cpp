@@ -20,7 +20,8 @@ RECT TPanel::ContentRect() const {
 void TPanel::PaintContent(HDC dc, const RECT& client) {
     if (FBevel == TBevel::bvLowered) {
         RECT r = client;
-        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+        // Flat, so the edge also shows on a white background, where the light half of a raised-light bevel vanishes.
+        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_FLAT);
     }
 }
 

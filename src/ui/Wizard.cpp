@@ -264,6 +264,8 @@ void TWizard::LayoutButtons() {
 }
 
 void TWizard::EnsureFocus() {
+    // Before the window shows, the form's active control decides.
+    if (!IsWindowVisible(Handle())) return;
     HWND focus = GetFocus();
     if (focus && IsWindowVisible(focus) && IsWindowEnabled(focus)) return;
     for (auto kind : {TWizardButtonKind::bkNext, TWizardButtonKind::bkFinish}) {

@@ -1,4 +1,4 @@
-// Application start-up: common controls, the main window and the message loop.
+// Program start: common controls, the main window and the message loop.
 #pragma once
 #include <windows.h>
 

@@ -1,0 +1,433 @@
+// The wizard's main window on real windows under Xvfb, with simulated IDEs in the registry: start-up, the
+// installation kind from config.ini, the pages' refusals, links, folder pickers, Cancel and closing.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "BuildSettings.h"
+#include "Screenshot.h"
+#include "SimulatedIde.h"
+#include "TestSupport.h"
+#include "WizardHarness.h"
+#include "platform/FileSystem.h"
+#include "rtl/Exception.h"
+#include "rtl/Text.h"
+#include "ui/Application.h"
+
+using namespace TestSupport;
+using K = ui::TWizardButtonKind;
+
+namespace {
+
+const char* const CloudIni = "[TIPO]\r\nPACOTE=Cloud\r\n";
+const char* const UniGuiIni = "[TIPO]\r\nPACOTE=UniGui\r\n";
+
+std::vector<std::wstring> Lines(const ui::TCheckListBox& list) {
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Item(i));
+    return lines;
+}
+std::vector<std::wstring> Lines(const ui::TListBox& list) {
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Item(i));
+    return lines;
+}
+
+// Moves from Welcome to Configuration with the window's own Next.
+void ToConfiguration(TfrmPrincipal& frm) {
+    frm.Wizard->Button(K::bkNext)->Click();
+    ASSERT_EQ(frm.wzPageConfiguration, frm.Wizard->ActivePage());
+}
+
+// Ticks the lines, picks the platform entry and moves on to the Installation page.
+void ToInstallation(TfrmPrincipal& frm, std::initializer_list<int> ticked, int platform) {
+    ToConfiguration(frm);
+    for (int line : ticked) frm.chkDelphiVersion->SetChecked(line, true);
+    frm.cmbPlatform->SetItemIndex(platform);
+    frm.Wizard->Button(K::bkNext)->Click();
+    ASSERT_EQ(frm.wzPageInstalation, frm.Wizard->ActivePage());
+}
+
+class WizardWindow : public ::testing::Test {
+protected:
+    WizardHarness Harness;
+};
+
+}  // namespace
+
+TEST_F(WizardWindow, ListsTheNamedVersionsInCollectionOrderAndStartsOnTheFirst) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+
+    ASSERT_NE(nullptr, frm->RadToolInstall());
+    ASSERT_EQ(2, frm->RadToolInstall()->Count());
+    EXPECT_EQ(L"d7", frm->RadToolInstall()->Installations(0).IDEVersionNumberStr());
+    const std::vector<std::wstring> expected{L"Delphi 7", L"Delphi 10.3 Rio"};
+    EXPECT_EQ(expected, Lines(*frm->chkDelphiVersion));
+    ASSERT_EQ(2, frm->cmbDelphiVersion->Count());
+    EXPECT_EQ(L"Delphi 7", frm->cmbDelphiVersion->Item(0));
+    EXPECT_EQ(L"Delphi 10.3 Rio", frm->cmbDelphiVersion->Item(1));
+    EXPECT_EQ(0, frm->cmbDelphiVersion->ItemIndex());
+    EXPECT_EQ(L"Delphi 7", frm->cmbDelphiVersion->Text());
+    EXPECT_FALSE(frm->cmbDelphiVersion->Visible());
+    EXPECT_EQ(0, frm->Version());
+    EXPECT_FALSE(frm->chkDelphiVersion->Checked(0));
+    EXPECT_FALSE(frm->chkDelphiVersion->Checked(1));
+
+    EXPECT_EQ(L"1.0.0.1", frm->lblVersion->Caption());
+    EXPECT_EQ(ExecutableFolder() + L"\\", frm->edtDiretorio->Text());
+    EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
+    EXPECT_EQ(frm->wzPageWelcome, frm->Wizard->ActivePage());
+    EXPECT_EQ(L"", frm->Caption());
+}
+
+TEST_F(WizardWindow, EveryLineNamesItsOwnInstallationWhenAnUnnamedOneComesFirst) {
+    SimulatedIde builder(SimulatedIde::CppBuilder(6));  // tag "c6": no display name, found first
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+
+    ASSERT_EQ(2, frm->RadToolInstall()->Count());
+    EXPECT_EQ(L"c6", frm->RadToolInstall()->Installations(0).IDEVersionNumberStr());
+    EXPECT_EQ(std::vector<std::wstring>{L"Delphi 10.3 Rio"}, Lines(*frm->chkDelphiVersion));
+    EXPECT_EQ(1, frm->InstallationOfLine(0));
+    EXPECT_EQ(1, frm->chkDelphiVersion->ItemData(0));
+    EXPECT_EQ(1, frm->Version());
+    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
+    EXPECT_EQ(1, frm->Version());
+}
+
+TEST_F(WizardWindow, TheInstallationKindComesFromConfigIni) {
+    struct Case {
+        std::optional<std::string> Ini;
+        TTipoInstalacao Kind;
+        bool Warned;
+        const wchar_t* Origem;
+    };
+    const Case cases[] = {
+        {std::nullopt, TTipoInstalacao::None, true, L"Diretório raiz dos packages e sources"},
+        {std::string("[TIPO]\r\nPACOTE=cloud\r\n"), TTipoInstalacao::Cloud, false,
+         L"Diretório raiz dos packages e sources [CloudTarvex]"},
+        {std::string("[tipo]\r\npacote=UNIGUI\r\n"), TTipoInstalacao::UniGui, false,
+         L"Diretório raiz dos packages e sources [UniTarvex]"},
+        {std::string("[TIPO]\r\nPACOTE=Delphi\r\n"), TTipoInstalacao::None, false, L"Diretório raiz dos packages e sources"},
+        {std::string("[TIPO]\r\nPACOTE=\r\n"), TTipoInstalacao::None, false, L"Diretório raiz dos packages e sources"},
+        {std::string("[OUTRO]\r\nPACOTE=Cloud\r\n"), TTipoInstalacao::None, false, L"Diretório raiz dos packages e sources"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Ini ? c.Ini->c_str() : "no config.ini");
+        WizardHarness harness;
+        ConfigIniBesideExecutable ini(c.Ini);
+        auto frm = harness.Open();
+        EXPECT_EQ(c.Kind, frm->TipoInstalacao());
+        EXPECT_EQ(c.Origem, frm->lblOrigem->Caption());
+        bool uniGui = c.Kind == TTipoInstalacao::UniGui;
+        EXPECT_EQ(uniGui, frm->pnlUniGui->Visible());
+        EXPECT_EQ(uniGui, frm->grpRegisterUnigui->Visible());
+        if (c.Warned) {
+            ASSERT_EQ(1u, harness.Dialogs->Boxes.size());
+            EXPECT_EQ(L"Não foi localizado o arquivo config.ini no mesmo diretório do instalador, a instalação pode "
+                      L"não ocorrer da forma correta.",
+                      harness.Dialogs->Boxes[0].Text);
+            EXPECT_EQ(L"Atenção", harness.Dialogs->Boxes[0].Caption);
+            EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), harness.Dialogs->Boxes[0].Flags);
+        } else {
+            EXPECT_TRUE(harness.Dialogs->Boxes.empty());
+        }
+    }
+}
+
+TEST_F(WizardWindow, TheUniGuiKindShowsItsPanelAndGroupWithTheNoMarks) {
+    ConfigIniBesideExecutable ini(UniGuiIni);
+    auto frm = Harness.Open();
+    ToConfiguration(*frm);
+    EXPECT_TRUE(frm->pnlUniGui->Showing());
+    EXPECT_TRUE(frm->grpRegisterUnigui->Showing());
+    EXPECT_EQ(L"Registro do uniGUI", frm->grpRegisterUnigui->Caption());
+    EXPECT_EQ(L"Ex: C:\\Program Files (x86)\\FMSoft\\Framework\\uniGUI\\uni-XXX", frm->edtDirUnigui->TextHint());
+    EXPECT_FALSE(frm->imgUniGuiWebYes->Visible());
+    EXPECT_TRUE(frm->imgUniGuiWebNo->Showing());
+    EXPECT_FALSE(frm->imgUniGuiMobileYes->Visible());
+    EXPECT_TRUE(frm->imgUniGuiMobileNo->Showing());
+    EXPECT_EQ(ui::TPictureKind::pkTick, frm->imgUniGuiWebYes->Picture());
+    EXPECT_EQ(ui::TPictureKind::pkCross, frm->imgUniGuiMobileNo->Picture());
+}
+
+TEST_F(WizardWindow, ConfigurationRefusesThreeTimesInOrderAndLeavesTheFocusOnThePlatformBox) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    ToConfiguration(*frm);
+    frm->edtDiretorio->SetText(L"   ");
+    frm->cmbPlatform->SetText(L"  ");
+    std::vector<HWND> focusAtBox;
+    Harness.Dialogs->OnShow = [&](const RecordedBox&) { focusAtBox.push_back(GetFocus()); };
+
+    frm->Wizard->Button(K::bkNext)->Click();
+
+    EXPECT_EQ(frm->wzPageConfiguration, frm->Wizard->ActivePage());
+    ASSERT_EQ(3u, Harness.Dialogs->Boxes.size());
+    const wchar_t* texts[] = {
+        L"Para continuar escolha a versão do Delphi que deseja instalar.\r---\rTo continue choose the version of "
+        L"Delphi that you want to install.",
+        L"Diretório de instalação não informado.\r---\rDirectorie of intall not informed.",
+        L"Plataforma de compilação não informada.\r---\rPlatform of compilation not informed."};
+    const ui::TControl* focused[] = {frm->chkDelphiVersion, frm->edtDiretorio, frm->cmbPlatform};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(texts[i], Harness.Dialogs->Boxes[i].Text);
+        EXPECT_EQ(L"Erro.", Harness.Dialogs->Boxes[i].Caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), Harness.Dialogs->Boxes[i].Flags);
+        HWND f = focusAtBox[i];
+        EXPECT_TRUE(f == focused[i]->Handle() || IsChild(focused[i]->Handle(), f)) << "box " << i;
+    }
+    EXPECT_TRUE(frm->cmbPlatform->Focused());
+    EXPECT_EQ(L"   ", frm->edtDiretorio->Text());
+
+    // One check failing alone: only its box.
+    Harness.Dialogs->Boxes.clear();
+    frm->chkDelphiVersion->SetChecked(0, true);
+    frm->edtDiretorio->SetText(L"C:\\Comp");
+    frm->Wizard->Button(K::bkNext)->Click();
+    ASSERT_EQ(1u, Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(texts[2], Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(frm->wzPageConfiguration, frm->Wizard->ActivePage());
+
+    // All good (the uniGUI box may stay empty): on to the Installation page.
+    frm->cmbPlatform->SetItemIndex(0);
+    frm->Wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(frm->wzPageInstalation, frm->Wizard->ActivePage());
+    EXPECT_EQ(1u, Harness.Dialogs->Boxes.size());
+}
+
+TEST_F(WizardWindow, WelcomeRefusesWhileBdsRunsAndStillFillsTheUniGuiBox) {
+    ConfigIniBesideExecutable ini(UniGuiIni);
+    int detections = 0;
+    std::wstring detected = L"C:\\Program Files (x86)\\FMSoft\\Framework\\uniGUI\\uni-1.90.0.1501\\";
+    Harness.Hooks.DetectUniGui = [&](TfrmPrincipal&) {
+        ++detections;
+        return detected;
+    };
+    auto frm = Harness.Open();
+    {
+        TempFolder folder(L"bds");
+        std::wstring bds = folder / L"BDS.EXE";
+        ASSERT_TRUE(CopyFileW(FixtureProgram(L"idle_process").c_str(), bds.c_str(), FALSE));
+        RunningProgram ide(bds);
+
+        frm->Wizard->Button(K::bkNext)->Click();
+
+        EXPECT_EQ(frm->wzPageWelcome, frm->Wizard->ActivePage());
+        ASSERT_EQ(1u, Harness.Dialogs->Boxes.size());
+        EXPECT_EQ(L"Feche a IDE do Delphi antes de continuar.\r---\rClose the IDE of Delphi beforing of continue.",
+                  Harness.Dialogs->Boxes[0].Text);
+        EXPECT_EQ(ui::ApplicationTitle(), Harness.Dialogs->Boxes[0].Caption);
+        EXPECT_EQ(L"test_wizard_window", Harness.Dialogs->Boxes[0].Caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), Harness.Dialogs->Boxes[0].Flags);
+        EXPECT_EQ(1, detections);
+        EXPECT_EQ(detected, frm->edtDirUnigui->Text());
+        ide.Terminate();
+    }
+    // The IDE closed: Next moves on; an empty detection empties the box.
+    detected.clear();
+    frm->Wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(frm->wzPageConfiguration, frm->Wizard->ActivePage());
+    EXPECT_EQ(1u, Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(2, detections);
+    EXPECT_EQ(L"", frm->edtDirUnigui->Text());
+}
+
+TEST_F(WizardWindow, EnteringTheInstallationPageNamesTheRunButtonAndListsTheTickedVersions) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    ToInstallation(*frm, {0, 1}, 0);
+    EXPECT_EQ(L"Instalar", frm->btnInstalar->Caption());
+    const std::vector<std::wstring> expected{L"Instalar : Delphi 7 Win32", L"Instalar : Delphi 10.3 Rio Win32"};
+    EXPECT_EQ(expected, Lines(*frm->lbInfo));
+
+    frm->Wizard->Button(K::bkBack)->Click();
+    frm->chkDelphiVersion->SetChecked(0, false);
+    frm->cmbPlatform->SetItemIndex(1);
+    frm->Wizard->Button(K::bkNext)->Click();
+    ASSERT_EQ(frm->wzPageInstalation, frm->Wizard->ActivePage());
+    EXPECT_EQ(L"Compilar", frm->btnInstalar->Caption());
+    EXPECT_EQ(std::vector<std::wstring>{L"Instalar : Delphi 10.3 Rio Win64"}, Lines(*frm->lbInfo));
+}
+
+TEST_F(WizardWindow, TheRunIsStartedByTheRunButtonAndByNextWhichStays) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(CloudIni);
+    int runs = 0;
+    Harness.Hooks.RunInstallation = [&](TfrmPrincipal&) { ++runs; };
+    auto frm = Harness.Open();
+    ToInstallation(*frm, {0}, 0);
+    frm->btnInstalar->Click();
+    EXPECT_EQ(1, runs);
+    frm->Wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(2, runs);
+    EXPECT_EQ(frm->wzPageInstalation, frm->Wizard->ActivePage());
+}
+
+TEST_F(WizardWindow, ViewLogDoesNothingBeforeARunAndLinksOpenTheirAddress) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    ToInstallation(*frm, {0}, 0);
+    frm->btnVisualizarLog->Click();
+    EXPECT_TRUE(Harness.Shell->Calls.empty());
+
+    frm->DeriveTargetPaths();
+    frm->btnVisualizarLog->Click();
+    ASSERT_EQ(1u, Harness.Shell->Calls.size());
+    EXPECT_EQ(frm->LogGenerator(), Harness.Shell->Calls[0].Target);
+    EXPECT_EQ(frm->Handle(), Harness.Shell->Calls[0].Owner);
+
+    frm->lblSite->Click();
+    frm->lbl5->Click();
+    frm->lbl7->Click();
+    ASSERT_EQ(4u, Harness.Shell->Calls.size());
+    EXPECT_EQ(BuildSettings::StoreWebAddress, Harness.Shell->Calls[1].Target);
+    EXPECT_EQ(BuildSettings::WebSiteAddress, Harness.Shell->Calls[2].Target);
+    EXPECT_EQ(BuildSettings::StoreWebAddress, Harness.Shell->Calls[3].Target);
+    EXPECT_EQ(L"Site Tarvex Store", frm->lblSite->Hint());
+}
+
+TEST_F(WizardWindow, FolderPickersPutTheChosenFolderWithATrailingBackslashIntoTheirBox) {
+    ConfigIniBesideExecutable ini(UniGuiIni);
+    auto frm = Harness.Open();
+    ToConfiguration(*frm);
+    const UINT flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_VALIDATE;
+
+    Harness.Folders->Answers = {std::wstring(L"C:\\Comp"), std::wstring(L"D:\\"), std::nullopt};
+    frm->btnSearch1->Click();
+    EXPECT_EQ(L"C:\\Comp\\", frm->edtDiretorio->Text());
+    frm->btnSearch1->Click();
+    EXPECT_EQ(L"D:\\\\", frm->edtDiretorio->Text());
+    frm->btnSearch1->Click();
+    EXPECT_EQ(L"D:\\\\", frm->edtDiretorio->Text());
+    ASSERT_EQ(3u, Harness.Folders->Calls.size());
+    EXPECT_EQ(L"Selecione o diretório de instalação", Harness.Folders->Calls[0].Text);
+    EXPECT_EQ(flags, Harness.Folders->Calls[0].Flags);
+    EXPECT_EQ(frm->Handle(), Harness.Folders->Calls[0].Owner);
+
+    Harness.Folders->Answers = {std::wstring(L"C:\\FMSoft\\uni-1.90")};
+    frm->btnSearch->Click();
+    EXPECT_EQ(L"C:\\FMSoft\\uni-1.90\\", frm->edtDirUnigui->Text());
+    EXPECT_EQ(L"Selecione o diretório onde unigui está instalado", Harness.Folders->Calls[3].Text);
+    EXPECT_EQ(flags, Harness.Folders->Calls[3].Flags);
+}
+
+TEST_F(WizardWindow, CancelAsksAndClosesOnlyOnYesReleasingTheInstallations) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    Harness.Dialogs->Answers = {IDNO, IDYES};
+
+    frm->Wizard->Button(K::bkCancel)->Click();
+    ASSERT_EQ(1u, Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(L"Deseja realmente cancelar a instalação?", Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(L"Fechar", Harness.Dialogs->Boxes[0].Caption);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION | MB_YESNO), Harness.Dialogs->Boxes[0].Flags);
+    EXPECT_FALSE(frm->Closed());
+    EXPECT_NE(nullptr, frm->RadToolInstall());
+
+    frm->Wizard->Button(K::bkCancel)->Click();
+    EXPECT_EQ(2u, Harness.Dialogs->Boxes.size());
+    EXPECT_TRUE(frm->Closed());
+    EXPECT_EQ(nullptr, frm->RadToolInstall());
+}
+
+TEST_F(WizardWindow, FinishAndTheCloseBoxCloseWithoutAsking) {
+    ConfigIniBesideExecutable ini(CloudIni);
+    {
+        auto frm = Harness.Open();
+        frm->Wizard->SetActivePage(frm->wzPageFinalization);
+        EXPECT_FALSE(frm->Wizard->Button(K::bkBack)->Visible());
+        EXPECT_TRUE(frm->Wizard->Button(K::bkBack)->Enabled());
+        EXPECT_FALSE(frm->Wizard->Button(K::bkCancel)->Visible());
+        frm->Wizard->Button(K::bkFinish)->Click();
+        EXPECT_TRUE(frm->Closed());
+        EXPECT_EQ(nullptr, frm->RadToolInstall());
+    }
+    {
+        auto frm = Harness.Open();
+        SendMessageW(frm->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(frm->Closed());
+        EXPECT_EQ(nullptr, frm->RadToolInstall());
+    }
+    EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
+}
+
+TEST_F(WizardWindow, ClosingDuringARunWaitsForTheRunToEnd) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(CloudIni);
+    bool aliveDuringRun = false;
+    Harness.Hooks.RunInstallation = [&](TfrmPrincipal& frm) {
+        TfrmPrincipal::TRunScope run(frm);
+        // The user presses the close box while the run lets messages run.
+        PostMessageW(frm.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        ui::ProcessMessages();
+        aliveDuringRun = !frm.Closed() && frm.RadToolInstall() != nullptr &&
+                         frm.RadToolInstall()->Installations(0).IDEVersionNumberStr() == L"d7" && frm.ClosePending();
+    };
+    auto frm = Harness.Open();
+    ToInstallation(*frm, {0}, 0);
+    frm->btnInstalar->Click();
+    EXPECT_TRUE(aliveDuringRun);
+    EXPECT_FALSE(frm->RunUnderWay());
+    PumpMessages(50);
+    EXPECT_TRUE(frm->Closed());
+    EXPECT_EQ(nullptr, frm->RadToolInstall());
+}
+
+TEST_F(WizardWindow, AnErrorWhileHookingAnInstallationEndsStartUpButTheWindowOpens) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(CloudIni);
+    std::vector<std::wstring> hooked;
+    Harness.Hooks.InstallCompilerHooks = [&](TfrmPrincipal&, TBorRADToolInstallation& installation) {
+        hooked.push_back(installation.IDEVersionNumberStr());
+        if (installation.IDEVersionNumberStr() == L"d26") throw Exception(L"dcc32.exe not found");
+    };
+    auto frm = Harness.Open();
+
+    EXPECT_EQ((std::vector<std::wstring>{L"d7", L"d26"}), hooked);
+    ASSERT_EQ(1u, Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(L"dcc32.exe not found.", Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), Harness.Dialogs->Boxes[0].Flags);
+    EXPECT_EQ(0, frm->chkDelphiVersion->Count());
+    EXPECT_EQ(TTipoInstalacao::None, frm->TipoInstalacao());
+    EXPECT_EQ(L"", frm->edtDiretorio->Text());
+    EXPECT_EQ(L"1.0.0.1", frm->lblVersion->Caption());
+    EXPECT_TRUE(frm->Showing());
+}
+
+TEST_F(WizardWindow, ScreenshotsOfEveryPage) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(UniGuiIni);
+    auto frm = Harness.Open();
+    auto shot = [&](const wchar_t* name) {
+        std::wstring path = SaveWindowScreenshot(frm->Handle(), name);
+        EXPECT_GT(FileSystem::ReadAllBytes(path).size(), 1000u) << Text::ToUtf8(path);
+    };
+    shot(L"wizard_1_welcome");
+    frm->Wizard->Button(K::bkNext)->Click();
+    frm->chkDelphiVersion->SetChecked(1, true);
+    shot(L"wizard_2_configuration");
+    frm->Wizard->Button(K::bkNext)->Click();
+    ASSERT_EQ(frm->wzPageInstalation, frm->Wizard->ActivePage());
+    frm->cmbDelphiVersion->SetItemIndex(1);
+    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
+    frm->edtDiretorio->SetText(L"C:\\Comp\\");
+    frm->DeriveTargetPaths();
+    frm->ShowRunInfo();
+    frm->mmoLog->AddLine(L"Caminho: C:\\Comp\\\r\nVersão do delphi: Delphi 10.3 Rio (1)");
+    frm->mmoLog->AddLine(L"Removendo instalações antigas...");
+    shot(L"wizard_3_installation");
+    frm->Wizard->SelectNextPage();
+    shot(L"wizard_4_finalization");
+}
