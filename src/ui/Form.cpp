@@ -77,6 +77,18 @@ SIZE TForm::WindowSizeForClient() const {
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+void TForm::SetIconPicture(TPictureKind kind) {
+    FIconPicture = kind;
+    if (!Handle()) return;
+    unique_hicon big = CreatePictureIcon(kind, GetSystemMetricsForDpi(SM_CXICON, FDpi));
+    unique_hicon small = CreatePictureIcon(kind, GetSystemMetricsForDpi(SM_CXSMICON, FDpi));
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    // The window holds the new icons before the old ones go.
+    FBigIcon = std::move(big);
+    FSmallIcon = std::move(small);
+}
+
 void TForm::Show(int showCommand) {
     if (!Handle()) return;
     ShowWindow(Handle(), showCommand);
@@ -119,6 +131,7 @@ void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
     UpdateFont();
     LayoutChildren();
     FFonts.KeepOnly(dpi);
+    if (FIconPicture) SetIconPicture(*FIconPicture);
     RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/Container.h"
+#include "ui/Pictures.h"
 
 namespace ui {
 
@@ -28,6 +30,9 @@ public:
 
     // Shows the window and gives the active control the focus.
     void Show(int showCommand = SW_SHOWNORMAL);
+    // The window's icons (title bar and task bar), drawn from one of the program's pictures at the sizes the
+    // system asks for at the window's DPI.
+    void SetIconPicture(TPictureKind kind);
     // The control that gets the focus when the window is shown.
     void SetActiveControl(TControl* control) { FActiveControl = control; }
     // Asks OnCloseQuery, runs OnClose, then destroys the window (or hides or minimises it, as the action says).
@@ -62,6 +67,8 @@ private:
     void ClickCancelButton();
 
     TControl* FActiveControl = nullptr;
+    std::optional<TPictureKind> FIconPicture;
+    unique_hicon FBigIcon, FSmallIcon;
     UINT FDpi = 96;
     TFontCache FFonts;
     bool FMainForm = true;

@@ -146,4 +146,48 @@ void DrawPicture(HDC dc, const RECT& area, TPictureKind kind, COLORREF backgroun
     SelectObject(mem.Dc, old);
 }
 
+unique_hicon CreatePictureIcon(TPictureKind kind, int size) {
+    if (size <= 0) return unique_hicon();
+    HDC screen = GetDC(nullptr);
+    void* overBlack = nullptr;
+    void* overWhite = nullptr;
+    void* colorBits = nullptr;
+    unique_hgdiobj black(MakeDib(screen, size, size, &overBlack));
+    unique_hgdiobj white(MakeDib(screen, size, size, &overWhite));
+    unique_hgdiobj color(MakeDib(screen, size, size, &colorBits));
+    unique_hgdiobj mask(CreateBitmap(size, size, 1, 1, nullptr));
+    ReleaseDC(nullptr, screen);
+    if (!black || !white || !color || !mask) return unique_hicon();
+
+    DcOwner mem;
+    mem.Dc = CreateCompatibleDC(nullptr);
+    RECT all{0, 0, size, size};
+    HGDIOBJ old = SelectObject(mem.Dc, black.get());
+    DrawPicture(mem.Dc, all, kind, RGB(0, 0, 0));
+    SelectObject(mem.Dc, white.get());
+    DrawPicture(mem.Dc, all, kind, RGB(255, 255, 255));
+    SelectObject(mem.Dc, mask.get());
+    PatBlt(mem.Dc, 0, 0, size, size, BLACKNESS);
+    SelectObject(mem.Dc, old);
+    GdiFlush();
+
+    const auto* b = static_cast<const unsigned char*>(overBlack);
+    const auto* w = static_cast<const unsigned char*>(overWhite);
+    auto* out = static_cast<unsigned char*>(colorBits);
+    for (int i = 0; i < size * size; ++i) {
+        // Over black a pixel shows alpha * colour, over white alpha * colour + (1 - alpha) * 255.
+        int alpha = 255 - (w[i * 4 + 1] - b[i * 4 + 1]);
+        alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
+        // Icons take straight (not premultiplied) colour.
+        for (int c = 0; c < 3; ++c)
+            out[i * 4 + c] = static_cast<unsigned char>(alpha > 0 ? std::min(255, b[i * 4 + c] * 255 / alpha) : 0);
+        out[i * 4 + 3] = static_cast<unsigned char>(alpha);
+    }
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = static_cast<HBITMAP>(mask.get());
+    info.hbmColor = static_cast<HBITMAP>(color.get());
+    return unique_hicon(CreateIconIndirect(&info));
+}
+
 }  // namespace ui

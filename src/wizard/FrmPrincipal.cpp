@@ -53,6 +53,7 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args) : FServices(std::move(args.
     form.Font = TFontSpec{};  // Tahoma, 11 pixels, window text
     form.MainForm = args.MainForm;
     CreateForm(form);
+    SetIconPicture(TPictureKind::pkLogo);
     OnException = [this](std::exception_ptr error) { ShowException(*FServices.Dialogs, Handle(), error); };
     OnCloseQuery = [this](bool& CanClose) { FormCloseQuery(CanClose); };
     OnClose = [this](TCloseAction& Action) { FormClose(Action); };
