@@ -48,7 +48,10 @@ std::wstring TSistema::GetVersao(const std::wstring& pFile) {
 bool TSistema::GetProcessoAberto(const std::wstring& ExeName) {
     const std::wstring wanted = Text::UpperCaseAscii(ExeName);
     return ProcessSnapshot::FindProcess([&](const ProcessSnapshot::ProcessEntry& process) {
-        return Text::UpperCaseAscii(AfterLastSeparator(process.ExeFile)) == wanted ||
+        // A process still starting up may have no image name yet; it names no executable, the empty name included.
+        const std::wstring base = AfterLastSeparator(process.ExeFile);
+        if (base.empty()) return false;
+        return Text::UpperCaseAscii(base) == wanted ||
                Text::UpperCaseAscii(process.ExeFile) == wanted;
     });
 }
