@@ -4,12 +4,15 @@
 
 #include "ui/Application.h"
 #include "wizard/FrmPrincipal.h"
+#include "wizard/InstallationRun.h"
 
 int RunApplication(HINSTANCE, int showCommand) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     try {
-        TfrmPrincipal frmPrincipal;
+        TfrmPrincipalArgs args;
+        args.Hooks = TInstallationRun::Hooks();
+        TfrmPrincipal frmPrincipal(std::move(args));
         frmPrincipal.Show(showCommand);
         return ui::RunMessageLoop();
     } catch (...) {

@@ -202,6 +202,9 @@ public:
     ui::TLinkLabel* lbl19 = nullptr;
 
 private:
+    // The installation run works on the window's state and controls as the window's own code does.
+    friend class TInstallationRun;
+
     void CreateControls();
     void CreateWelcomePage();
     void CreateConfigurationPage();
