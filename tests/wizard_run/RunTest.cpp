@@ -1,0 +1,546 @@
+// Whole installation runs through the real window under Xvfb, on simulated IDEs whose dcc32.exe is the
+// stand-in compiler: the log files line by line, the generated package, the compiled output, the IDEs'
+// path lists, "Known Packages", "Package Cache" and EnvOptions.proj, the message boxes and the page the
+// wizard ends on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BuildSettings.h"
+#include "RunHarness.h"
+#include "SimulatedIde.h"
+#include "StandInCompiler.h"
+#include "TestSupport.h"
+#include "ide/BorRADToolInstallations.h"
+#include "platform/FileSystem.h"
+#include "rtl/Text.h"
+#include "ui/Application.h"
+
+using namespace TestSupport;
+using namespace RunTests;
+using K = ui::TWizardButtonKind;
+
+namespace {
+
+const char* const CloudIni = "[TIPO]\r\nPACOTE=Cloud\r\n";
+const char* const UniGuiIni = "[TIPO]\r\nPACOTE=UniGui\r\n";
+const char* const NoneIni = "[TIPO]\r\nPACOTE=None\r\n";
+const wchar_t kSuccessBox[] = L"Instalação efetuada com sucesso!\r---\rInstallation successful!";
+const wchar_t kErrorQuestion[] =
+    L"Ocorreram erros durante o processo de instalação, \r\npara maiores informações verifique o arquivo de log "
+    L"gerado.\r\n\r\nDeseja visualizar o arquivo de log gerado?";
+
+SimulatedIde::Options WithStandIn(SimulatedIde::Options o) {
+    return o.WithStandInCompiler();
+}
+
+// The steps every version logs before its packages are compiled.
+std::vector<std::wstring> Preparation(bool generate, bool removeOld = true) {
+    std::vector<std::wstring> lines;
+    if (generate) lines = {L"", L"Criando os dpk da versão selecionada..."};
+    if (removeOld) lines.push_back(L"Removendo instalações antigas...");
+    for (const wchar_t* l : {L"Removendo diretorios e pacotes antigos instalados...", L"Criando diretórios de bibliotecas...",
+                             L"Adicionando library paths..."})
+        lines.push_back(l);
+    return lines;
+}
+
+// The compile of one package as the run and the IDE layer log it; the compiler's own lines in between.
+std::vector<std::wstring> Compiled(const std::wstring& packages, const std::wstring& entry) {
+    return {L"", L"COMPILANDO OS PACOTES...", L"Compiling package " + packages + entry, AnyLines, L"Compilation success",
+            L"Pacote \"" + entry + L"\" compilado com sucesso."};
+}
+
+std::vector<std::wstring> Installed(const std::wstring& packages, const std::wstring& entry, const std::wstring& bpl,
+                                    bool cleansCache) {
+    std::vector<std::wstring> lines{L"", L"INSTALANDO OS PACOTES...", L"Installing package " + packages + entry,
+                                    L"Compiling package " + packages + entry, AnyLines, L"Compilation success"};
+    if (cleansCache) {
+        lines.push_back(L"Cleaning package cache for " + Text::ExtractFileName(bpl));
+        lines.push_back(L"Cleaning ok");
+    }
+    for (const std::wstring& l : {L"Registering package " + bpl, std::wstring(L"Registration ok"),
+                                  std::wstring(L"Installation of package finished"),
+                                  L"Pacote \"" + entry + L"\" instalado com sucesso."})
+        lines.push_back(l);
+    return lines;
+}
+
+const std::vector<std::wstring> Succeeded{L"", L"Instalação efetuada com sucesso."};
+
+// The memo holds the run's own lines only: the compiler's and the IDE layer's go to the file alone.
+std::vector<std::wstring> WithoutToolLines(const std::vector<std::wstring>& pattern) {
+    std::vector<std::wstring> own;
+    for (const auto& l : pattern) {
+        if (l == AnyLines) continue;
+        bool tool = false;
+        for (const wchar_t* prefix : {L"Compiling package ", L"Compilation ", L"Installing package ", L"Cleaning ",
+                                      L"Registering package ", L"Registration ", L"Installation of package "})
+            tool = tool || Text::StartsWith(l, prefix);
+        if (!tool) own.push_back(l);
+    }
+    return own;
+}
+
+bool HasValue(const std::vector<std::pair<std::wstring, std::wstring>>& values, const std::wstring& name) {
+    return std::any_of(values.begin(), values.end(), [&](const auto& v) { return Text::SameText(v.first, name); });
+}
+
+std::wstring Quoted(const std::wstring& s) { return L"'" + s + L"'"; }
+
+bool LogHas(const ProductFolder& product, const std::wstring& line) {
+    try {
+        for (const auto& file : product.LogFiles())
+            for (const auto& l : ReadLog(file))
+                if (l == line) return true;
+    } catch (...) {
+        // The window's thread may be writing the file at this moment: look again later.
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(InstallationRun, CloudOnWin32InstallsEveryTickedVersionAndEndsOnFinalization) {
+    ProductFolder product;
+    SimulatedIde d7(WithStandIn(SimulatedIde::Delphi(7).WithTools({}))
+                        .WithUserValue(L"Library", L"Search Path", L"$(DELPHI)\\Lib;C:\\Antigo\\TCloudTarvex\\Lib"));
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({}))
+                         .WithKnownPackage(L"C:\\Antigo\\TCloudTarvex250.bpl", L"QZ - Cloud (antigo)")
+                         .WithKnownPackage(L"C:\\Antigo\\QZPayGate260.bpl", L"QZ PayGate (antigo)")
+                         .WithKnownPackage(L"$(BDS)\\bin\\dclusr260.bpl", L"Pacote do usuário")
+                         .WithPackageCacheEntry(L"TCloudTarvex.bpl"));
+    {
+        // An earlier installation left its folder in the Win32 search path.
+        TBorRADToolInstallations all;
+        for (int i = 0; i < all.Count(); ++i) {
+            auto& inst = all.Installations(i);
+            if (inst.IDEVersionNumberStr() == L"d26")
+                inst.SetRawLibrarySearchPath(bpWin32, inst.GetRawLibrarySearchPath(bpWin32) + L";C:\\Antigo\\QZPayGate\\Lib");
+        }
+    }
+    // The first compile waits until a second has passed since the first log line, so the two versions'
+    // logs, named by the second they start in, are two files.
+    WriteStandInSwitches(product / L"Packages\\TCloudTarvex.dpk", "wait-for=" + Text::ToUtf8(product / L"Packages\\go.flag"));
+    WhenReady release([&] { return !product.LogFiles().empty(); },
+                      [&] {
+                          Sleep(1100);
+                          WriteFileBytes(product / L"Packages\\go.flag", "");
+                      });
+
+    Wizard w(CloudIni);
+    const int lineD7 = w.LineOf(L"Delphi 7"), lineRio = w.LineOf(L"Delphi 10.3 Rio");
+    w.ToInstallation(product.Root(), {lineD7, lineRio}, 0);
+    w.Run();
+    TfrmPrincipal& frm = *w.Frm;
+
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    EXPECT_TRUE(frm.InstacaoConcluida());
+    EXPECT_EQ(0, frm.CountErros());
+
+    const std::wstring packages = product / L"Packages\\";
+    const std::wstring libD7 = product / L"Lib\\Delphi\\LibD7", libRio = product / L"Lib\\Delphi\\LibD26";
+    const auto logs = product.LogFiles();
+    ASSERT_EQ(2u, logs.size());
+    ExpectLines(ReadLog(logs[0]), Concat({Header(frm, product.Root(), L"Delphi 7", frm.InstallationOfLine(lineD7), L"Win32"),
+                                          Preparation(true), Compiled(packages, L"TCloudTarvex.dpk"),
+                                          Installed(packages, L"TCloudTarvex.dpk", libD7 + L"\\TCloudTarvex.bpl", false),
+                                          Succeeded}));
+    const auto rioPattern =
+        Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(lineRio), L"Win32"),
+                Preparation(true), Compiled(packages, L"TCloudTarvex.dpk"),
+                Installed(packages, L"TCloudTarvex.dpk", libRio + L"\\TCloudTarvex.bpl", true), Succeeded});
+    const auto rioLog = ReadLog(logs[1]);
+    ExpectLines(rioLog, rioPattern);
+    // The compiler's launch line reaches the log with the IDE's own dcc32.exe.
+    EXPECT_TRUE(std::any_of(rioLog.begin(), rioLog.end(),
+                            [&](const auto& l) { return Text::StartsWithNoCase(l, rio.BinFolder() + L"\\dcc32.exe"); }));
+    // The memo shows the last version only, without the compiler's lines.
+    EXPECT_EQ(WithoutToolLines(rioPattern), frm.mmoLog->Lines());
+
+    // The package project file was generated from the units in Sources.
+    const auto dpk = ReadLog(packages + L"TCloudTarvex.dpk");
+    ASSERT_FALSE(dpk.empty());
+    EXPECT_EQ(L"package TCloudTarvex;", dpk[0]);
+    EXPECT_NE(dpk.end(), std::find(dpk.begin(), dpk.end(), L"  QZTarvexButton in '..\\Sources\\QZTarvexButton.pas', "));
+    for (const auto& lib : {libD7, libRio}) {
+        EXPECT_TRUE(FileSystem::FileExists(lib + L"\\TCloudTarvex.bpl")) << Text::ToUtf8(lib);
+        EXPECT_TRUE(FileSystem::FileExists(lib + L"\\TCloudTarvex.dcp")) << Text::ToUtf8(lib);
+        EXPECT_TRUE(FileSystem::FileExists(lib + L"\\QZTarvexButton.dcu")) << Text::ToUtf8(lib);
+    }
+
+    // Delphi 7: the old folder is gone from the search path, the library and Sources folders were added.
+    const std::wstring d7Key = d7.ConfigDataLocation();
+    const auto d7Library = UserValues(d7Key + L"\\Library");
+    auto value = [](const auto& values, const std::wstring& name) {
+        for (const auto& v : values)
+            if (v.first == name) return v.second;
+        return std::wstring(L"<missing>");
+    };
+    EXPECT_EQ(L"$(DELPHI)\\Lib;" + libD7 + L";" + product.Root() + L"Sources", value(d7Library, L"Search Path"));
+    EXPECT_EQ(L";" + libD7, value(d7Library, L"Browsing Path"));
+    EXPECT_EQ(L";" + libD7, value(UserValues(d7Key + L"\\Debugging"), L"Debug DCUs Path"));
+    const auto d7Known = UserValues(d7Key + L"\\Known Packages");
+    ASSERT_EQ(1u, d7Known.size());
+    EXPECT_EQ(libD7 + L"\\TCloudTarvex.bpl", d7Known[0].first);
+    EXPECT_EQ(Quoted(std::wstring(L"QZ - Cloud - [") + BuildSettings::StoreWebAddress + L"]"), d7Known[0].second);
+
+    // Delphi 10.3 Rio: the earlier registrations of the maker's packages are gone, the user's own package stays,
+    // the new one is registered and its package cache entry was cleaned.
+    const std::wstring rioKey = rio.ConfigDataLocation();
+    const auto rioKnown = UserValues(rioKey + L"\\Known Packages");
+    EXPECT_FALSE(HasValue(rioKnown, L"C:\\Antigo\\TCloudTarvex250.bpl"));
+    EXPECT_FALSE(HasValue(rioKnown, L"C:\\Antigo\\QZPayGate260.bpl"));  // one of the Cloud line's old names
+    EXPECT_TRUE(HasValue(rioKnown, L"$(BDS)\\bin\\dclusr260.bpl"));
+    EXPECT_TRUE(HasValue(rioKnown, libRio + L"\\TCloudTarvex.bpl"));
+    EXPECT_FALSE(UserKeyExists(rioKey + L"\\Package Cache\\TCloudTarvex.bpl"));
+    const std::wstring rioSearch = value(UserValues(rioKey + L"\\Library\\Win32"), L"Search Path");
+    EXPECT_TRUE(Text::EndsWith(rioSearch, L";" + libRio + L";" + product.Root() + L"Sources")) << Text::ToUtf8(rioSearch);
+    EXPECT_EQ(std::wstring::npos, rioSearch.find(L"QZPayGate"));
+    const std::wstring envOptions = Text::FromUtf8(ReadFileBytes(rio.EnvOptionsPath()));
+    EXPECT_NE(std::wstring::npos, envOptions.find(libRio + L";" + product.Root() + L"Sources"));
+    EXPECT_EQ(std::wstring::npos, envOptions.find(L"C:\\Antigo\\QZPayGate\\Lib"));
+}
+
+TEST(InstallationRun, UniGuiOnWin64PreparesTheFirstTickedVersionOnly) {
+    ProductFolder product;
+    TempFolder fmsoft(L"uniGUI");
+    const std::wstring uniFolder = fmsoft.Path() + L"\\uni-1.90.0.1501\\";
+    FileSystem::ForceDirectories(uniFolder);
+    SimulatedIde berlin(WithStandIn(SimulatedIde::Bds(18).WithTools({L"dcc64.exe"})));
+    SimulatedIde tokyo(WithStandIn(SimulatedIde::Bds(19).WithTools({L"dcc64.exe"})));
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({L"dcc64.exe"})));
+
+    Wizard w(UniGuiIni);
+    TfrmPrincipal& frm = *w.Frm;
+    ASSERT_EQ(3, frm.chkDelphiVersion->Count());
+    w.ToInstallation(product.Root(), {0, 1, 2}, 1, true, uniFolder);
+    EXPECT_EQ(L"Compilar", frm.btnInstalar->Caption());
+    w.Run();
+
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+
+    const auto& first = frm.RadToolInstall()->Installations(frm.InstallationOfLine(0));
+    const std::wstring tag = Text::UpperCaseAscii(first.IDEVersionNumberStr());
+    const std::wstring number = tag.substr(1);
+    const auto logs = product.LogFiles();
+    ASSERT_EQ(1u, logs.size());
+    ExpectLines(ReadLog(logs[0]),
+                Concat({Header(frm, product.Root(), frm.chkDelphiVersion->Item(0), frm.InstallationOfLine(0), L"Win64"),
+                        Preparation(true),
+                        {L"", L"COPIANDO PASTAS...", L"copia da pasta tarvex efetuada com sucesso.",
+                         L"Plataforma 64 Bits configurada com sucesso...",
+                         L"Abra agora o pacote e instale: " + product.Root() + L"Packages\\"}}));
+    // Only the first version's package was written; nothing was compiled.
+    std::vector<std::wstring> written;
+    for (const auto& e : FileSystem::ListEntries(product / L"Packages\\*.dpk")) written.push_back(e.Name);
+    EXPECT_EQ(std::vector<std::wstring>{L"TUniTarvex" + number + L".dpk"}, written);
+    const std::wstring lib = product / (L"Lib\\Delphi\\Lib" + tag + L"x64");
+    EXPECT_TRUE(FileSystem::DirectoryExists(lib));
+    EXPECT_EQ(2u, FileSystem::ListEntries(lib + L"\\*").size()) << "only . and ..";
+    EXPECT_TRUE(FileSystem::FileExists(uniFolder + L"tarvex\\js\\tarvex.js"));
+    // The Win64 lists of the prepared version hold the library and Sources folders.
+    const std::wstring search = TBorRADToolInstallations().Installations(frm.InstallationOfLine(0)).GetRawLibrarySearchPath(bpWin64);
+    EXPECT_TRUE(Text::EndsWith(search, L";" + lib + L";" + product.Root() + L"Sources")) << Text::ToUtf8(search);
+}
+
+TEST(InstallationRun, CloudOnWin64CompilesWithoutInstalling) {
+    ProductFolder product;
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({L"dcc64.exe"})));
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    w.ToInstallation(product.Root(), {0}, 1);
+    w.Run();
+
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    const auto logs = product.LogFiles();
+    ASSERT_EQ(1u, logs.size());
+    ExpectLines(ReadLog(logs[0]),
+                Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win64"),
+                        Preparation(true), Compiled(product / L"Packages\\", L"TCloudTarvex.dpk"),
+                        {L"", L"Para a plataforma de 64 bits os pacotes são somente compilados."}, Succeeded}));
+    EXPECT_TRUE(FileSystem::FileExists(product / L"Lib\\Delphi\\LibD26x64\\TCloudTarvex.bpl"));
+    EXPECT_TRUE(UserValues(rio.ConfigDataLocation() + L"\\Known Packages").empty());
+}
+
+TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotInstalled) {
+    ProductFolder product;
+    SimulatedIde d7(WithStandIn(SimulatedIde::Delphi(7).WithTools({})));
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
+    WriteStandInSwitches(product / L"Packages\\TUniTarvex7.dpk", "fail");
+
+    Wizard w(UniGuiIni);
+    TfrmPrincipal& frm = *w.Frm;
+    const int lineD7 = w.LineOf(L"Delphi 7"), lineRio = w.LineOf(L"Delphi 10.3 Rio");
+    w.ToInstallation(product.Root(), {lineD7, lineRio}, 0);
+
+    // While the first question is on screen, a timer looks at the window at the next moment it handles
+    // messages, which is while the second version is taken up; it also tries to start a second run.
+    struct Probe {
+        bool taken = false, runButton = true, back = true, next = true, cancel = true;
+        size_t logsBefore = 0, logsAfter = 0;
+    };
+    static Probe probe;
+    static TfrmPrincipal* probed = nullptr;
+    static ProductFolder* probedProduct = nullptr;
+    probe = Probe{};
+    probed = &frm;
+    probedProduct = &product;
+    w.Harness.Dialogs->OnShow = [&](const RecordedBox&) {
+        if (probe.taken) return;
+        SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            if (probe.taken) return;
+            probe.taken = true;
+            probe.runButton = probed->btnInstalar->Enabled();
+            probe.back = probed->wzPageInstalation->ButtonEnabled(K::bkBack);
+            probe.next = probed->wzPageInstalation->ButtonEnabled(K::bkNext);
+            probe.cancel = probed->wzPageInstalation->ButtonEnabled(K::bkCancel);
+            probe.logsBefore = probedProduct->LogFiles().size();
+            probed->RunInstallation();  // a second run inside the run does nothing
+            probe.logsAfter = probedProduct->LogFiles().size();
+        });
+        Sleep(50);
+    };
+    w.Run();
+
+    ASSERT_EQ(2u, w.Harness.Dialogs->Boxes.size()) << "asked once per version, no success message";
+    for (const auto& box : w.Harness.Dialogs->Boxes) {
+        EXPECT_EQ(kErrorQuestion, box.Text);
+        EXPECT_EQ(L"Instalação", box.Caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION | MB_YESNO), box.Flags);
+    }
+    EXPECT_TRUE(probe.taken);
+    EXPECT_FALSE(probe.runButton || probe.back || probe.next || probe.cancel)
+        << "between two versions the buttons stay disabled";
+    EXPECT_EQ(probe.logsBefore, probe.logsAfter);
+
+    EXPECT_EQ(frm.wzPageInstalation, frm.Wizard->ActivePage());
+    EXPECT_EQ(1, frm.CountErros());
+    EXPECT_FALSE(frm.InstacaoConcluida());
+    EXPECT_TRUE(frm.btnInstalar->Enabled());
+    EXPECT_TRUE(w.Enabled(K::bkBack));
+    EXPECT_FALSE(w.Enabled(K::bkNext));
+    EXPECT_TRUE(w.Enabled(K::bkCancel));
+    EXPECT_TRUE(w.Harness.Shell->Calls.empty()) << "No: the log is not opened";
+
+    const std::wstring packages = product / L"Packages\\";
+    const std::vector<std::wstring> copyRefused{L"", L"COPIANDO PASTAS...",
+                                                L"pasta do uniGUI não informada: a pasta tarvex não foi copiada."};
+    const auto logs = product.LogFiles();
+    ASSERT_EQ(2u, logs.size());
+    ExpectLines(ReadLog(logs[0]),
+                Concat({Header(frm, product.Root(), L"Delphi 7", frm.InstallationOfLine(lineD7), L"Win32"), Preparation(true),
+                        copyRefused,
+                        {L"", L"COMPILANDO OS PACOTES...", L"Compiling package " + packages + L"TUniTarvex7.dpk", AnyLines,
+                         L"Compilation failure", L"Erro ao compilar o pacote \"TUniTarvex7.dpk\"."},
+                        {L"", L"Abortando... Ocorreram erros na compilação dos pacotes."}}));
+    ExpectLines(ReadLog(logs[1]),
+                Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(lineRio), L"Win32"),
+                        Preparation(true), copyRefused, Compiled(packages, L"TUniTarvex26.dpk"),
+                        {L"", L"Abortando... Ocorreram erros na compilação dos pacotes."}}));
+    EXPECT_TRUE(FileSystem::FileExists(product / L"Lib\\Delphi\\LibD26\\TUniTarvex26.bpl"));
+    EXPECT_TRUE(UserValues(d7.ConfigDataLocation() + L"\\Known Packages").empty());
+    EXPECT_TRUE(UserValues(rio.ConfigDataLocation() + L"\\Known Packages").empty());
+
+    // Yes on a new run: the log opens and the later versions are left alone.
+    w.Harness.Dialogs->Boxes.clear();
+    w.Harness.Dialogs->OnShow = nullptr;
+    w.Harness.Dialogs->Answers = {IDYES};
+    w.Run();
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    ASSERT_EQ(1u, w.Harness.Shell->Calls.size());
+    EXPECT_EQ(frm.LogGenerator(), w.Harness.Shell->Calls[0].Target);
+    // The memo shows the version the run stopped at.
+    const auto memo = frm.mmoLog->Lines();
+    ASSERT_GE(memo.size(), 2u);
+    EXPECT_EQ(L"Versão do delphi: Delphi 7 (" + std::to_wstring(frm.InstallationOfLine(lineD7)) + L")", memo[1]);
+    EXPECT_EQ(L"Abortando... Ocorreram erros na compilação dos pacotes.", memo.back());
+    EXPECT_FALSE(w.Enabled(K::bkNext));
+    EXPECT_TRUE(frm.btnInstalar->Enabled());
+}
+
+TEST(InstallationRun, ARunOnlyPackageIsCompiledButNotInstalled) {
+    ProductFolder product;
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
+    const std::wstring dpk = product / L"Packages\\TCloudTarvex.dpk";
+    const std::wstring flag = product / L"Packages\\go.flag";
+    WriteStandInSwitches(dpk, "wait-for=" + Text::ToUtf8(flag));
+    // While the compiler waits, the generated package declares itself run-only.
+    WhenReady runOnly([&] { return LogHas(product, L"COMPILANDO OS PACOTES..."); },
+                      [&] {
+                          std::string text = ReadFileBytes(dpk);
+                          const std::string marker = "{$IMPLICITBUILD ON}\r\n";
+                          text.insert(text.find(marker) + marker.size(), "{$RUNONLY}\r\n");
+                          WriteFileBytes(dpk, text);
+                          WriteFileBytes(flag, "");
+                      });
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    w.ToInstallation(product.Root(), {0}, 0);
+    w.Run();
+
+    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    const auto logs = product.LogFiles();
+    ASSERT_EQ(1u, logs.size());
+    ExpectLines(ReadLog(logs[0]), Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win32"),
+                                          Preparation(true), Compiled(product / L"Packages\\", L"TCloudTarvex.dpk"),
+                                          {L"", L"INSTALANDO OS PACOTES..."}, Succeeded}));
+    EXPECT_TRUE(FileSystem::FileExists(product / L"Lib\\Delphi\\LibD26\\TCloudTarvex.bpl"));
+    EXPECT_TRUE(UserValues(rio.ConfigDataLocation() + L"\\Known Packages").empty());
+}
+
+TEST(InstallationRun, Win64OnAnInstallationThatCannotBuildItStopsWithThePlatformError) {
+    ProductFolder product;
+    SimulatedIde d7(WithStandIn(SimulatedIde::Delphi(7).WithTools({})));
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    w.ToInstallation(product.Root(), {0}, 1);
+    w.Run();
+
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    const auto& box = w.Harness.Dialogs->Boxes[0];
+    EXPECT_EQ(L"This installation cannot generate binaries for an unknown platform.", box.Text);
+    EXPECT_EQ(ui::ApplicationTitle(), box.Caption);
+    EXPECT_TRUE(box.Flags & MB_ICONERROR);
+    EXPECT_EQ(frm.wzPageInstalation, frm.Wizard->ActivePage());
+    EXPECT_FALSE(frm.InstacaoConcluida());
+    EXPECT_TRUE(frm.btnInstalar->Enabled());
+    EXPECT_TRUE(w.Enabled(K::bkBack));
+    EXPECT_TRUE(w.Enabled(K::bkNext));
+    EXPECT_TRUE(w.Enabled(K::bkCancel));
+    ExpectLines(ReadLog(product.LogFiles().at(0)),
+                Concat({Header(frm, product.Root(), L"Delphi 7", frm.InstallationOfLine(0), L"Win64"),
+                        {L"", L"Criando os dpk da versão selecionada...", L"Removendo instalações antigas..."}}));
+}
+
+TEST(InstallationRun, KindNoneOnlyPreparesTheLibraryFolderAndPaths) {
+    ProductFolder product;
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
+    Wizard w(NoneIni);
+    TfrmPrincipal& frm = *w.Frm;
+    w.ToInstallation(product.Root(), {0}, 0);
+    w.Run();
+
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    ExpectLines(ReadLog(product.LogFiles().at(0)),
+                Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win32"),
+                        Preparation(false), {L"", L"COMPILANDO OS PACOTES...", L"", L"INSTALANDO OS PACOTES..."}, Succeeded}));
+    EXPECT_TRUE(FileSystem::ListEntries(product / L"Packages\\*.dpk").empty());
+    EXPECT_TRUE(FileSystem::DirectoryExists(product / L"Lib\\Delphi\\LibD26"));
+}
+
+TEST(InstallationRun, TheCompilerGetsTheWizardsOptionsInOrderForEachVersionTag) {
+    ProductFolder product;
+    SimulatedIde d7(WithStandIn(SimulatedIde::Delphi(7).WithTools({})));
+    SimulatedIde xe(WithStandIn(SimulatedIde::Bds(8).WithTools({})));
+    SimulatedIde xe2(WithStandIn(SimulatedIde::Bds(9).WithTools({})));
+    SimulatedIde xe3(WithStandIn(SimulatedIde::Bds(10).WithTools({})));
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
+    for (const wchar_t* number : {L"7", L"15", L"16", L"17", L"26"}) {
+        WriteStandInSwitches(product / (std::wstring(L"Packages\\TUniTarvex") + number + L".dpk"),
+                             "record-args=" + Text::ToUtf8(product / (std::wstring(L"args") + number + L".txt")));
+    }
+    Wizard w(UniGuiIni);
+    TfrmPrincipal& frm = *w.Frm;
+    ASSERT_EQ(5, frm.chkDelphiVersion->Count());
+    w.ToInstallation(product.Root(), {0, 1, 2, 3, 4}, 0);
+    w.Run();
+    ASSERT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+
+    const std::wstring scopes16 =
+        L"-NSData.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell;System;"
+        L"Xml;Data;Datasnap;Web;Soap;Winapi;System.Win";
+    const std::wstring scopes17 =
+        L"-NSWinapi;System.Win;Data.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;System;Xml;Data;Datasnap;Web;Soap;"
+        L"Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell";
+    TBorRADToolInstallations all;
+    for (int i = 0; i < all.Count(); ++i) {
+        const auto& inst = all.Installations(i);
+        const std::wstring tag = inst.IDEVersionNumberStr();
+        SCOPED_TRACE(Text::ToUtf8(tag));
+        const std::wstring lib = product / (L"Lib\\Delphi\\Lib" + Text::UpperCaseAscii(tag));
+        // Path options as the tool writes them: one trailing backslash dropped, 8.3 forms for old compilers.
+        const std::wstring record = Text::FromUtf8(ReadFileBytes(product / (L"args" + tag.substr(1) + L".txt")));
+        std::vector<std::wstring> options;
+        std::wstring cwd;
+        for (const auto& line : Text::Split(record, L'\n')) {
+            const std::wstring l = Text::Trim(line);
+            if (Text::StartsWith(l, L"arg=-")) options.push_back(l.substr(4));
+            if (Text::StartsWith(l, L"cwd=")) cwd = l.substr(4);
+        }
+        // The old compilers get their path lists relative to the current folder (the package's folder, an
+        // empty item as "."): both sides are brought back to full long paths to compare them.
+        auto resolve = [&](const std::wstring& prefix, const std::wstring& list) {
+            if (!inst.LongPathBug()) return prefix + list;
+            std::vector<std::wstring> pieces = Text::Split(list, L';');
+            for (auto& piece : pieces) {
+                std::wstring full = piece.empty() || piece == L"." ? cwd
+                                    : piece.size() > 1 && piece[1] == L':' ? piece
+                                                                           : cwd + L"\\" + piece;
+                piece = Text::LowerCaseAscii(FileSystem::LongPathName(FileSystem::FullPathName(full)));
+            }
+            return prefix + Text::Join(pieces, L";");
+        };
+        auto noSlash = [](std::wstring p) {
+            if (!p.empty() && p.back() == L'\\') p.pop_back();
+            return p;
+        };
+        for (auto& o : options)
+            for (const wchar_t* prefix : {L"-U", L"-I", L"-R", L"-N0", L"-LE", L"-LN"})
+                if (Text::StartsWith(o, prefix)) {
+                    o = resolve(prefix, o.substr(wcslen(prefix)));
+                    break;
+                }
+        const std::wstring search = noSlash(inst.GetLibrarySearchPath(bpWin32));
+        std::vector<std::wstring> expected;
+        if (inst.SupportsNoConfig()) expected.push_back(L"--no-config");
+        for (const wchar_t* o : {L"-B", L"-$O-", L"-$W+", L"-$Y-", L"-M", L"-Q", L"-H-", L"-W-", L"-DRELEASE"}) expected.push_back(o);
+        for (const auto& [prefix, list] : std::vector<std::pair<std::wstring, std::wstring>>{
+                 {L"-U", noSlash(inst.GetLibFolderName(bpWin32))}, {L"-U", search}, {L"-U", lib}, {L"-I", search},
+                 {L"-R", search}, {L"-N0", lib}, {L"-LE", lib}, {L"-LN", lib}})
+            expected.push_back(resolve(prefix, list));
+        if (tag == L"d16") expected.push_back(scopes16);
+        if (tag == L"d17" || tag == L"d26") expected.push_back(scopes17);
+        EXPECT_EQ(expected, options);
+    }
+}
+
+TEST(InstallationRun, ClosingTheWindowDuringARunWaitsUntilTheRunHasEnded) {
+    ProductFolder product;
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
+    const std::wstring flag = product / L"Packages\\go.flag";
+    WriteStandInSwitches(product / L"Packages\\TCloudTarvex.dpk", "wait-for=" + Text::ToUtf8(flag));
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    w.ToInstallation(product.Root(), {0}, 0);
+    const HWND window = frm.Handle();
+    // The close box is pressed while the compiler works.
+    WhenReady closer([&] { return LogHas(product, L"COMPILANDO OS PACOTES..."); },
+                     [&] {
+                         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+                         Sleep(200);
+                         WriteFileBytes(flag, "");
+                     });
+    frm.btnInstalar->Click();
+
+    // The run went on to its end with the installation collection still alive.
+    const auto log = ReadLog(product.LogFiles().at(0));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(L"Instalação efetuada com sucesso.", log.back());
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
+    EXPECT_TRUE(UserValues(rio.ConfigDataLocation() + L"\\Known Packages").size() == 1);
+    // Now the close that was asked for takes place.
+    PumpMessages(200);
+    EXPECT_TRUE(frm.Closed());
+    EXPECT_EQ(nullptr, frm.RadToolInstall());
+}
