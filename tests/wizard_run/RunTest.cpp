@@ -544,3 +544,16 @@ TEST(InstallationRun, ClosingTheWindowDuringARunWaitsUntilTheRunHasEnded) {
     EXPECT_TRUE(frm.Closed());
     EXPECT_EQ(nullptr, frm.RadToolInstall());
 }
+
+TEST(InstallationRun, AnInstallationWithoutItsCompilerStopsTheStartUpWithTheToolError) {
+    SimulatedIde rio(SimulatedIde::Bds(20).WithTools({}));  // no bin\dcc32.exe
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(L"dcc32.exe not found.", w.Harness.Dialogs->Boxes[0].Text);
+    EXPECT_TRUE(w.Harness.Dialogs->Boxes[0].Flags & MB_ICONERROR);
+    // The rest of the start-up did not run: no lines, no kind read, no root folder.
+    EXPECT_EQ(0, frm.chkDelphiVersion->Count());
+    EXPECT_EQ(TTipoInstalacao::None, frm.TipoInstalacao());
+    EXPECT_EQ(L"", frm.edtDiretorio->Text());
+}
