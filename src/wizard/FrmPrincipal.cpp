@@ -319,7 +319,7 @@ TTipoInstalacao TfrmPrincipal::ReadInstallKind() {
 void TfrmPrincipal::FormCloseQuery(bool& CanClose) {
     if (FRunDepth > 0) {
         CanClose = false;
-        FClosePending = true;
+        MessageBeep(MB_ICONWARNING);
     }
 }
 
@@ -327,13 +327,7 @@ void TfrmPrincipal::FormClose(TCloseAction&) { FRadToolInstall.reset(); }
 
 TfrmPrincipal::TRunScope::TRunScope(TfrmPrincipal& form) : FForm(form) { ++FForm.FRunDepth; }
 
-TfrmPrincipal::TRunScope::~TRunScope() {
-    if (--FForm.FRunDepth == 0 && FForm.FClosePending) {
-        FForm.FClosePending = false;
-        // Posted, so the run's callers unwind before the window goes.
-        if (FForm.Handle()) PostMessageW(FForm.Handle(), WM_CLOSE, 0, 0);
-    }
-}
+TfrmPrincipal::TRunScope::~TRunScope() { --FForm.FRunDepth; }
 
 void TfrmPrincipal::InstallCompilerHooks(TBorRADToolInstallation& Installation) {
     if (FHooks.InstallCompilerHooks) FHooks.InstallCompilerHooks(*this, Installation);

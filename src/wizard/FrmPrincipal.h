@@ -8,8 +8,8 @@
 // line's position is never taken as an installation index.
 //
 // Closing: FormClose releases the installation collection. While a run is under way (a TRunScope lives),
-// a close request is held back and carried out when the run ends, so the run never works on released
-// objects.
+// a close request is refused with a warning beep, so the run never works on released objects; the window
+// stays responsive and can be closed once the run has ended.
 //
 // Work that other parts of the program supply (the installation run, the uniGUI detection, the compiler
 // hooks put on each installation at start) comes in through TfrmPrincipalHooks; a step without a hook does
@@ -76,7 +76,7 @@ public:
     explicit TfrmPrincipal(TfrmPrincipalArgs args = {});
     ~TfrmPrincipal() override;
 
-    // Keeps closing deferred while it lives: one per run.
+    // Refuses closing while it lives: one per run.
     class TRunScope {
     public:
         explicit TRunScope(TfrmPrincipal& form);
@@ -88,8 +88,6 @@ public:
         TfrmPrincipal& FForm;
     };
     bool RunUnderWay() const { return FRunDepth > 0; }
-    // A close was asked for during the run and will happen when it ends.
-    bool ClosePending() const { return FClosePending; }
 
     // The installation a line of the version lists names (the line's item data).
     int InstallationOfLine(int line) const;
@@ -216,7 +214,6 @@ private:
     TfrmPrincipalServices FServices;
     TfrmPrincipalHooks FHooks;
     int FRunDepth = 0;
-    bool FClosePending = false;
 
     std::unique_ptr<TBorRADToolInstallations> FRadToolInstall;
     TBDSPlatform FPlatform = bpWin32;

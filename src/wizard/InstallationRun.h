@@ -3,8 +3,8 @@
 // path lists, the uniGUI folder copy, the compile and, on Win32, the install of the packages; the compiler
 // options the wizard puts on every compile; and the uniGUI detection shown on the Configuration page.
 //
-// Everything runs on the user-interface thread. A run holds the window's run scope, so a close request waits
-// until the run has ended, and it keeps the run button and Back, Next and Cancel of the Installation page
+// Everything runs on the user-interface thread. A run holds the window's run scope, so a close request is
+// refused until the run has ended, and it keeps the run button and Back, Next and Cancel of the Installation page
 // disabled from its first version to its closing step, so no second run can start inside it.
 #pragma once
 #include <memory>

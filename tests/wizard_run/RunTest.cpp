@@ -306,7 +306,9 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
             probed->RunInstallation();  // a second run inside the run does nothing
             probe.logsAfter = probedProduct->LogFiles().size();
         });
-        Sleep(50);
+        // The timer is due by the time the box is answered, and the second version starts in a later
+        // second than the first, so its log (named by the second it starts in) is a file of its own.
+        Sleep(1100);
     };
     w.Run();
 
@@ -514,7 +516,7 @@ TEST(InstallationRun, TheCompilerGetsTheWizardsOptionsInOrderForEachVersionTag) 
     }
 }
 
-TEST(InstallationRun, ClosingTheWindowDuringARunWaitsUntilTheRunHasEnded) {
+TEST(InstallationRun, ClosingTheWindowDuringARunIsRefusedAndTheRunGoesOn) {
     ProductFolder product;
     SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
     const std::wstring flag = product / L"Packages\\go.flag";
@@ -539,8 +541,10 @@ TEST(InstallationRun, ClosingTheWindowDuringARunWaitsUntilTheRunHasEnded) {
     ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
     EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
     EXPECT_TRUE(UserValues(rio.ConfigDataLocation() + L"\\Known Packages").size() == 1);
-    // Now the close that was asked for takes place.
+    // The refused close does not happen later; the window closes when asked again.
     PumpMessages(200);
+    EXPECT_FALSE(frm.Closed());
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(frm.Closed());
     EXPECT_EQ(nullptr, frm.RadToolInstall());
 }

@@ -361,7 +361,7 @@ TEST_F(WizardWindow, FinishAndTheCloseBoxCloseWithoutAsking) {
     EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
 }
 
-TEST_F(WizardWindow, ClosingDuringARunWaitsForTheRunToEnd) {
+TEST_F(WizardWindow, ClosingIsRefusedDuringARunAndAllowedAfterIt) {
     SimulatedIde d7(SimulatedIde::Delphi(7));
     ConfigIniBesideExecutable ini(CloudIni);
     bool aliveDuringRun = false;
@@ -371,16 +371,21 @@ TEST_F(WizardWindow, ClosingDuringARunWaitsForTheRunToEnd) {
         PostMessageW(frm.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
         ui::ProcessMessages();
         aliveDuringRun = !frm.Closed() && frm.RadToolInstall() != nullptr &&
-                         frm.RadToolInstall()->Installations(0).IDEVersionNumberStr() == L"d7" && frm.ClosePending();
+                         frm.RadToolInstall()->Installations(0).IDEVersionNumberStr() == L"d7";
     };
     auto frm = Harness.Open();
     ToInstallation(*frm, {0}, 0);
     frm->btnInstalar->Click();
     EXPECT_TRUE(aliveDuringRun);
     EXPECT_FALSE(frm->RunUnderWay());
+    // The refused close is not carried out later on.
     PumpMessages(50);
+    EXPECT_FALSE(frm->Closed());
+    ASSERT_NE(nullptr, frm->RadToolInstall());
+    SendMessageW(frm->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(frm->Closed());
     EXPECT_EQ(nullptr, frm->RadToolInstall());
+    EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
 }
 
 TEST_F(WizardWindow, AnErrorWhileHookingAnInstallationEndsStartUpButTheWindowOpens) {
