@@ -128,6 +128,25 @@ LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) { return DefaultProc(msg, wParam, lParam); }
 
+std::optional<LRESULT> TControl::PaintMessage(UINT msg, WPARAM wParam) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(Handle(), &ps);
+            Paint(dc);
+            EndPaint(Handle(), &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
 LRESULT TControl::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return FOwnClass ? DefWindowProcW(FHandle, msg, wParam, lParam) : DefSubclassProc(FHandle, msg, wParam, lParam);
 }

@@ -102,6 +102,13 @@ protected:
     virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
+    // Controls that draw themselves: Paint covers the whole client area.
+    virtual void Paint(HDC /*dc*/) {}
+    // The painting messages of such a control, answered through Paint: no background erase (so nothing
+    // flickers), WM_PAINT, and WM_PRINTCLIENT (for printing into another device context, as screenshots do).
+    // Empty for any other message.
+    std::optional<LRESULT> PaintMessage(UINT msg, WPARAM wParam);
+
     // Notifications the parent hands back to the control that sent them; true when handled.
     virtual bool ParentCommand(WORD /*code*/) { return false; }
     virtual bool ParentNotify(NMHDR* /*header*/, LRESULT& /*result*/) { return false; }

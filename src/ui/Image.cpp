@@ -17,22 +17,8 @@ void TImage::Paint(HDC dc) {
 }
 
 LRESULT TImage::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            Paint(dc);
-            EndPaint(Handle(), &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
-        default:
-            return DefaultProc(msg, wParam, lParam);
-    }
+    if (auto painted = PaintMessage(msg, wParam)) return *painted;
+    return DefaultProc(msg, wParam, lParam);
 }
 
 }  // namespace ui

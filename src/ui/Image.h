@@ -20,7 +20,7 @@ protected:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
     TPictureKind FPicture = TPictureKind::pkLogo;
 };
 

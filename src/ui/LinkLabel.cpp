@@ -81,19 +81,8 @@ void TLinkLabel::Paint(HDC dc) {
 }
 
 LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (auto painted = PaintMessage(msg, wParam)) return *painted;
     switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            Paint(dc);
-            EndPaint(Handle(), &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
         case WM_SETFONT:
         case WM_SETTEXT: {
             LRESULT r = DefaultProc(msg, wParam, lParam);

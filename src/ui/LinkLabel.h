@@ -31,7 +31,7 @@ protected:
     std::optional<SIZE> AutoSizeExtent() override;
 
 private:
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
     void Fire();
 
     HWND FToolTip = nullptr;  // owned by the form's window; destroyed with it or by our destructor

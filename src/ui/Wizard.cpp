@@ -93,19 +93,8 @@ void TWizardRouteMap::Paint(HDC dc) {
 }
 
 LRESULT TWizardRouteMap::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (auto painted = PaintMessage(msg, wParam)) return *painted;
     switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            Paint(dc);
-            EndPaint(Handle(), &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
         case WM_NCHITTEST:
             // The map only shows where the user is; clicks pass through it.
             return HTTRANSPARENT;

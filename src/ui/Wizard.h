@@ -85,7 +85,7 @@ protected:
     friend class TWizard;
 
 private:
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
     TWizard* FWizard = nullptr;
     TColor FColor = clBtnFace;
 };
