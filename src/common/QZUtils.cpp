@@ -13,6 +13,8 @@
 namespace {
 
 const wchar_t* const kClassName = L"TUtils";
+// How long WriteFile keeps trying a file that another program holds open.
+constexpr ULONGLONG kSharingRetryMilliseconds = 2000;
 
 [[noreturn]] void RaiseWrapped(const std::wstring& message) {
     throw Exception(L"Erro na clsse " + std::wstring(kClassName) + L" : \r\r" + message);
@@ -147,10 +149,21 @@ void TUtils::WriteFile(const std::wstring& Arquivo, const std::string& Msg) {
         DWORD code = GetLastError();
         THROW_WIN32(code ? code : ERROR_PATH_NOT_FOUND, "CreateDirectoryW", folder);
     }
-    // Opens the existing file or creates it, in one step, not shared for the length of the call.
-    unique_hfile file(CreateFileW(Arquivo.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    THROW_LAST_ERROR_IF(!file, "CreateFileW", Arquivo);
+    // Opens the existing file or creates it, in one step, not shared for the length of the call. Another
+    // program may have it open for a moment (the user's log viewer reading it, a virus scanner looking at the
+    // new file): a sharing violation is tried again for a short while before it is reported, so such a
+    // reader does not end an installation run.
+    const ULONGLONG giveUpAt = GetTickCount64() + kSharingRetryMilliseconds;
+    unique_hfile file;
+    for (;;) {
+        file.reset(CreateFileW(Arquivo.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) break;
+        const DWORD code = GetLastError();
+        if ((code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) || GetTickCount64() >= giveUpAt)
+            THROW_WIN32(code, "CreateFileW", Arquivo);
+        Sleep(20);
+    }
     LARGE_INTEGER zero{};
     THROW_LAST_ERROR_IF(!SetFilePointerEx(file.get(), zero, nullptr, FILE_END), "SetFilePointerEx", Arquivo);
     const std::string line = Msg + "\r\n";

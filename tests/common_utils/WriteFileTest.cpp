@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "TestSupport.h"
 #include "common/QZUtils.h"
 #include "platform/FileSystem.h"
@@ -33,7 +35,7 @@ TEST(WriteFile, FailuresReachTheCaller) {
     EXPECT_THROW(TUtils::WriteFile(dir / L"blocker\\sub\\a.log", "m"), Win32Error);
     // The path names a folder.
     EXPECT_THROW(TUtils::WriteFile(dir.Path(), "m"), Win32Error);
-    // Another opener holds the file without sharing.
+    // Another opener holds the file without sharing for longer than WriteFile waits.
     const std::wstring file = dir / L"held.log";
     TUtils::WriteFile(file, "one");
     {
@@ -43,4 +45,20 @@ TEST(WriteFile, FailuresReachTheCaller) {
     }
     TUtils::WriteFile(file, "three");
     EXPECT_EQ(TestSupport::ReadFileBytes(file), "one\r\nthree\r\n");
+}
+
+TEST(WriteFile, WaitsForAReaderThatHoldsTheFileForAMoment) {
+    TempFolder dir(L"log");
+    const std::wstring file = dir / L"busy.log";
+    TUtils::WriteFile(file, "one");
+    // A reader (a log viewer, a virus scanner) has the file open, not shared, and lets it go shortly after.
+    unique_hfile held(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    std::thread reader([&held] {
+        Sleep(300);
+        held.reset();
+    });
+    EXPECT_NO_THROW(TUtils::WriteFile(file, "two"));
+    reader.join();
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "one\r\ntwo\r\n");
 }

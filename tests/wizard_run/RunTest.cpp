@@ -374,8 +374,9 @@ TEST(InstallationRun, ARunOnlyPackageIsCompiledButNotInstalled) {
     const std::wstring dpk = product / L"Packages\\TCloudTarvex.dpk";
     const std::wstring flag = product / L"Packages\\go.flag";
     WriteStandInSwitches(dpk, "wait-for=" + Text::ToUtf8(flag));
-    // While the compiler waits, the generated package declares itself run-only.
-    WhenReady runOnly([&] { return LogHas(product, L"COMPILANDO OS PACOTES..."); },
+    // While the compiler waits (the window's thread is then only reading its output, nothing reads the
+    // package file), the generated package declares itself run-only.
+    WhenReady runOnly([&] { return LogHas(product, L"Waiting for " + flag); },
                       [&] {
                           std::string text = ReadFileBytes(dpk);
                           const std::string marker = "{$IMPLICITBUILD ON}\r\n";
