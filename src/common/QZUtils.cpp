@@ -43,26 +43,6 @@ std::unique_ptr<TStringList> ListFiles(const std::wstring& Path, const std::wstr
 // Encodings a text file is read and written back in, told apart by the byte-order mark.
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
-std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::wstring text(bytes.size() / 2, L'\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
-        text[i] = bigEndian ? static_cast<wchar_t>((a << 8) | b) : static_cast<wchar_t>((b << 8) | a);
-    }
-    return text;
-}
-
-std::string EncodeUtf16(std::wstring_view text, bool bigEndian) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (wchar_t c : text) {
-        char hi = static_cast<char>((c >> 8) & 0xFF), lo = static_cast<char>(c & 0xFF);
-        bytes.push_back(bigEndian ? hi : lo);
-        bytes.push_back(bigEndian ? lo : hi);
-    }
-    return bytes;
-}
-
 std::wstring Decode(const std::string& bytes, TextEncoding& encoding) {
     std::string_view v(bytes);
     if (v.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -71,11 +51,11 @@ std::wstring Decode(const std::string& bytes, TextEncoding& encoding) {
     }
     if (v.substr(0, 2) == "\xFF\xFE") {
         encoding = TextEncoding::Utf16LE;
-        return DecodeUtf16(v.substr(2), false);
+        return Text::FromUtf16Bytes(v.substr(2), false);
     }
     if (v.substr(0, 2) == "\xFE\xFF") {
         encoding = TextEncoding::Utf16BE;
-        return DecodeUtf16(v.substr(2), true);
+        return Text::FromUtf16Bytes(v.substr(2), true);
     }
     encoding = TextEncoding::Ansi;
     return Text::FromAnsi(v);
@@ -84,8 +64,8 @@ std::wstring Decode(const std::string& bytes, TextEncoding& encoding) {
 std::string Encode(const std::wstring& text, TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8: return "\xEF\xBB\xBF" + Text::ToUtf8(text);
-        case TextEncoding::Utf16LE: return "\xFF\xFE" + EncodeUtf16(text, false);
-        case TextEncoding::Utf16BE: return "\xFE\xFF" + EncodeUtf16(text, true);
+        case TextEncoding::Utf16LE: return "\xFF\xFE" + Text::ToUtf16Bytes(text, false);
+        case TextEncoding::Utf16BE: return "\xFE\xFF" + Text::ToUtf16Bytes(text, true);
         case TextEncoding::Ansi: break;
     }
     return Text::ToAnsi(text);

@@ -58,15 +58,6 @@ bool RefersToItself(const std::wstring& name, const TStringList& table) {
     return false;
 }
 
-std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::wstring text;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        text.push_back(static_cast<wchar_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
-    }
-    return text;
-}
 }  // namespace
 
 void AddProcessEnvironment(TStringList& Variables) {
@@ -128,9 +119,9 @@ TStringList ReadTextFileLines(std::wstring_view FileName) {
     if (v.substr(0, 3) == "\xEF\xBB\xBF")
         text = Text::FromUtf8(v.substr(3));
     else if (v.substr(0, 2) == "\xFF\xFE")
-        text = DecodeUtf16(v.substr(2), false);
+        text = Text::FromUtf16Bytes(v.substr(2), false);
     else if (v.substr(0, 2) == "\xFE\xFF")
-        text = DecodeUtf16(v.substr(2), true);
+        text = Text::FromUtf16Bytes(v.substr(2), true);
     else
         text = Text::FromAnsi(v);
     TStringList lines;

@@ -12,27 +12,6 @@ bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L
 
 bool IsNameEnd(wchar_t c) { return IsBlank(c) || c == L'/' || c == L'>'; }
 
-std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::wstring text;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        text.push_back(static_cast<wchar_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
-    }
-    return text;
-}
-
-std::string EncodeUtf16(std::wstring_view text, bool bigEndian) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (wchar_t c : text) {
-        const char hi = static_cast<char>((c >> 8) & 0xFF), lo = static_cast<char>(c & 0xFF);
-        bytes += bigEndian ? hi : lo;
-        bytes += bigEndian ? lo : hi;
-    }
-    return bytes;
-}
-
 // The code page of an encoding name of an XML declaration; 0 when this editor does not know it.
 unsigned CodePageOf(std::wstring name) {
     name = Text::LowerCaseAscii(name);
@@ -84,7 +63,7 @@ TProjectFileText::TProjectFileText(std::string bytes, std::wstring sourceName)
 
     const std::string_view body = v.substr(FBomLength);
     if (FCodePage == 1200 || FCodePage == 1201)
-        FText = DecodeUtf16(body, FCodePage == 1201);
+        FText = Text::FromUtf16Bytes(body, FCodePage == 1201);
     else
         FText = Text::FromCodePage(body, FCodePage);
 
@@ -354,7 +333,7 @@ std::optional<size_t> TProjectFileText::DeclarationEnd() const {
 
 std::string TProjectFileText::Bytes(bool omitDeclaration) const {
     auto encode = [this](std::wstring_view text) -> std::string {
-        if (FCodePage == 1200 || FCodePage == 1201) return EncodeUtf16(text, FCodePage == 1201);
+        if (FCodePage == 1200 || FCodePage == 1201) return Text::ToUtf16Bytes(text, FCodePage == 1201);
         return Text::ToCodePage(text, FCodePage);
     };
     std::vector<Edit> edits = FEdits;

@@ -112,6 +112,26 @@ std::wstring FromAnsi(std::string_view s) { return FromCodePage(s, CP_ACP); }
 std::string ToUtf8(std::wstring_view s) { return ToCodePage(s, CP_UTF8); }
 std::wstring FromUtf8(std::string_view s) { return FromCodePage(s, CP_UTF8); }
 
+std::wstring FromUtf16Bytes(std::string_view bytes, bool bigEndian) {
+    std::wstring text(bytes.size() / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[i] = static_cast<wchar_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    }
+    return text;
+}
+
+std::string ToUtf16Bytes(std::wstring_view text, bool bigEndian) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (wchar_t c : text) {
+        const char hi = static_cast<char>((c >> 8) & 0xFF), lo = static_cast<char>(c & 0xFF);
+        bytes.push_back(bigEndian ? hi : lo);
+        bytes.push_back(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
 std::vector<std::wstring> Split(std::wstring_view s, wchar_t delimiter) {
     std::vector<std::wstring> items;
     size_t start = 0;

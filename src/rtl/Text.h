@@ -37,6 +37,10 @@ std::string ToAnsi(std::wstring_view s);
 std::wstring FromAnsi(std::string_view s);
 std::string ToUtf8(std::wstring_view s);
 std::wstring FromUtf8(std::string_view s);
+// UTF-16 code units from and to bytes in little- or big-endian order (no byte-order mark); an odd last byte
+// is ignored.
+std::wstring FromUtf16Bytes(std::string_view bytes, bool bigEndian);
+std::string ToUtf16Bytes(std::wstring_view text, bool bigEndian);
 
 // Splits on one delimiter; empty items are kept, an empty text gives one empty item.
 std::vector<std::wstring> Split(std::wstring_view s, wchar_t delimiter);

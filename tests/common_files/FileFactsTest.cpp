@@ -25,12 +25,7 @@ void SetFolderTime(const std::wstring& path, int year, int month, int day, int h
     local.wMinute = static_cast<WORD>(minute);
     SYSTEMTIME utc;
     ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
-    FILETIME ft;
-    ASSERT_TRUE(SystemTimeToFileTime(&utc, &ft));
-    unique_hfile h(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    ASSERT_TRUE(static_cast<bool>(h));
-    ASSERT_TRUE(SetFileTime(h.get(), nullptr, nullptr, &ft));
+    TestSupport::SetLastWriteTime(path, utc);
 }
 
 bool IsAboutNow(TDateTime value) { return std::fabs(value - DateTime::Now()) < 5 * OneSecond; }

@@ -5,7 +5,6 @@
 
 #include "TestSupport.h"
 #include "platform/FileSystem.h"
-#include "platform/UniqueHandle.h"
 #include "rtl/StringList.h"
 #include "rtl/Text.h"
 #include "wizard/UniGuiInstallation.h"
@@ -38,12 +37,7 @@ void SetFolderDate(const std::wstring& path, int year, int month, int day) {
     st.wMonth = static_cast<WORD>(month);
     st.wDay = static_cast<WORD>(day);
     st.wHour = 12;
-    FILETIME ft;
-    ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
-    unique_hfile h(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    ASSERT_TRUE(static_cast<bool>(h));
-    ASSERT_TRUE(SetFileTime(h.get(), nullptr, nullptr, &ft));
+    TestSupport::SetLastWriteTime(path, st);
 }
 
 void MakeVersionFolder(const std::wstring& path, int year, int month, int day) {
