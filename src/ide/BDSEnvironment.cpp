@@ -1,16 +1,16 @@
 // Environment table of the BDS installations: rsvars.bat and the IDE's projects folders.
 #include "ide/BDSInstallation.h"
-#include "ide/BDSReleaseTable.h"
+#include "ide/IdeReleaseTable.h"
 #include "ide/EnvironmentVariables.h"
 #include "ide/IdeResourceStrings.h"
 #include "platform/KnownFolders.h"
 #include "rtl/Text.h"
 
 namespace {
-// "...\Bin\coreide<core IDE version>." of a BDS version.
+// "...\Bin\coreide<package version>." of a BDS version (no number for a key no release uses).
 std::wstring CoreIdeModuleBase(std::wstring_view ARootDir, int N) {
-    const TBDSRelease* release = BDSRelease(N);
-    return std::wstring(ARootDir) + L"\\Bin\\coreide" + (release ? release->CoreIdeVersion : L"") + L".";
+    const int package = IdeReleaseTable::ReleaseOf(brBorlandDevStudio, N).PackageVersion;
+    return std::wstring(ARootDir) + L"\\Bin\\coreide" + (package ? std::to_wstring(package) : L"") + L".";
 }
 }  // namespace
 

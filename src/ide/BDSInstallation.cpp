@@ -1,6 +1,6 @@
 #include "ide/BDSInstallation.h"
 
-#include "ide/BDSReleaseTable.h"
+#include "ide/IdeReleaseTable.h"
 #include "packaging/BorlandCommandLineTool.h"
 #include "packaging/DCC32.h"
 #include "platform/FileSystem.h"
@@ -53,8 +53,7 @@ bool TBDSInstallation::GetValid() const {
 }
 
 std::wstring TBDSInstallation::ProductName(int AIDEVersionNumber) {
-    const TBDSRelease* release = BDSRelease(AIDEVersionNumber);
-    return release ? release->ProductName : L"Borland Developer Studio";
+    return IdeReleaseTable::ReleaseOf(brBorlandDevStudio, AIDEVersionNumber).ProductName;
 }
 
 std::wstring TBDSInstallation::RadToolName() const {

@@ -45,8 +45,13 @@ public:
     bool GetValid() const override;
     TBorRADToolKind RadToolKind() const override { return brBorlandDevStudio; }
     std::wstring RadToolName() const override;
-    // From BDS 3.0 on, first cleans the package's entry of the IDE's package cache.
-    bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description) override;
+    using TBorRADToolInstallation::RegisterPackage;
+    // From BDS 3.0 on, first cleans the package's entry of the IDE's package cache (the one "Package Cache"
+    // key, for either IDE).
+    bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
+                         TBDSPlatform APlatform) override;
+    // DCC64 for Win64, DCCOSX32 for OSX32, else the base choice.
+    TDCC32& DelphiCompiler(TBDSPlatform APlatform) override;
     // Deletes the per-user key "Package Cache\<file name>" (from BDS 3.0 on), reporting "Cleaning package cache
     // for %s" and "Cleaning ok" or "Cleaning failed"; never raises.
     bool CleanPackageCache(const std::wstring& BinaryFileName);
@@ -79,7 +84,7 @@ public:
     // The shared projects folder: as GetDefaultProjectsDirectory up to BDS 4.0; later BDSCOMMONDIR of
     // rsvars.bat, or "RAD Studio" and in it "<N>.0" in the common documents when rsvars.bat sets none.
     static std::wstring GetCommonProjectsDirectory(std::wstring_view ARootDir, int AIDEVersionNumber);
-    // Product name of a version number from the release table ("Borland Developer Studio" outside 1..20).
+    // Product name of a version number from the release table ("Borland Developer Studio" for a key no release uses).
     static std::wstring ProductName(int AIDEVersionNumber);
 
 private:

@@ -15,9 +15,20 @@ bool TBDSInstallation::BuildDelphiPackage(const std::wstring& PackageName, const
 TDCC64& TBDSInstallation::DCC64() {
     if (!FDCC64) {
         RequireTool(clDcc64);
-        FDCC64 = CreateDelphiCompiler<TDCC64>(bpWin64);
+        auto tool = CreateDelphiCompiler<TDCC64>(bpWin64);
+        // A Win64 build sees the same environment as a Win32 one.
+        tool->SetOnEnvironmentVariables([this] { return GetEnvironmentVariables(); });
+        FDCC64 = std::move(tool);
     }
     return *FDCC64;
+}
+
+TDCC32& TBDSInstallation::DelphiCompiler(TBDSPlatform APlatform) {
+    switch (APlatform) {
+        case bpWin64: return DCC64();
+        case bpOSX32: return DCCOSX32();
+        default: return TBorRADToolInstallation::DelphiCompiler(APlatform);
+    }
 }
 
 TDCCOSX32& TBDSInstallation::DCCOSX32() {
@@ -52,9 +63,11 @@ void TBDSInstallation::SetOutputCallback(TTextHandler CallbackMethod) {
     if (CommandLineTools().Contains(clDccIL)) DCCIL().SetOutputCallback(OutputCallback());
 }
 
-bool TBDSInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description) {
+bool TBDSInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
+                                       TBDSPlatform APlatform) {
+    (void)IdePackages(APlatform);  // an IDE that loads the platform's packages, before anything changes
     if (IDEVersionNumber() > 2) (void)CleanPackageCache(BinaryFileName);
-    return TBorRADToolInstallation::RegisterPackage(BinaryFileName, Description);
+    return TBorRADToolInstallation::RegisterPackage(BinaryFileName, Description, APlatform);
 }
 
 bool TBDSInstallation::CleanPackageCache(const std::wstring& BinaryFileName) {

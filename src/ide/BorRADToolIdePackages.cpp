@@ -4,13 +4,13 @@
 #include "ide/PathList.h"
 
 namespace {
-const wchar_t kKnownPackages[] = L"Known Packages";
-const wchar_t kDisabledPackages[] = L"Disabled Packages";
-const wchar_t kKnownIDEPackages[] = L"Known IDE Packages";
-const wchar_t kExperts[] = L"Experts";
+// The 64-bit IDE's sections carry this after the 32-bit IDE's names.
+std::wstring SectionName(const wchar_t* name, TBDSPlatform idePlatform) {
+    return idePlatform == bpWin64 ? std::wstring(name) + L" x64" : std::wstring(name);
+}
 
 // The section's values as a sorted name=value list; a value with empty text is left out.
-TStringList LoadSection(const TRegistryConfigData& config, const wchar_t* section) {
+TStringList LoadSection(const TRegistryConfigData& config, const std::wstring& section) {
     TStringList values = config.ReadSectionValues(section);
     TStringList list;
     for (int i = 0; i < values.Count(); ++i) list.SetValue(values.Names(i), values.ValueFromIndex(i));
@@ -19,8 +19,13 @@ TStringList LoadSection(const TRegistryConfigData& config, const wchar_t* sectio
 }
 }  // namespace
 
-TBorRADToolIdePackages::TBorRADToolIdePackages(TBorRADToolInstallation& AInstallation)
-    : TBorRADToolInstallationObject(AInstallation) {
+TBorRADToolIdePackages::TBorRADToolIdePackages(TBorRADToolInstallation& AInstallation, TBDSPlatform AIdePlatform)
+    : TBorRADToolInstallationObject(AInstallation),
+      FIdePlatform(AIdePlatform),
+      FKnownPackagesSection(SectionName(L"Known Packages", AIdePlatform)),
+      FDisabledPackagesSection(SectionName(L"Disabled Packages", AIdePlatform)),
+      FKnownIDEPackagesSection(SectionName(L"Known IDE Packages", AIdePlatform)),
+      FExpertsSection(SectionName(L"Experts", AIdePlatform)) {
     ReloadLists();
 }
 
@@ -28,10 +33,10 @@ void TBorRADToolIdePackages::ReloadLists() {
     const TRegistryConfigData& config = FInstallation.ConfigData();
     // Read everything before replacing anything, so a failed read keeps the last loaded state.
     TStringList knownIDE;
-    if (FInstallation.RadToolKind() == brBorlandDevStudio) knownIDE = LoadSection(config, kKnownIDEPackages);
-    TStringList known = LoadSection(config, kKnownPackages);
-    TStringList disabled = LoadSection(config, kDisabledPackages);
-    TStringList experts = LoadSection(config, kExperts);
+    if (FInstallation.RadToolKind() == brBorlandDevStudio) knownIDE = LoadSection(config, FKnownIDEPackagesSection);
+    TStringList known = LoadSection(config, FKnownPackagesSection);
+    TStringList disabled = LoadSection(config, FDisabledPackagesSection);
+    TStringList experts = LoadSection(config, FExpertsSection);
 
     std::vector<bool> marks(static_cast<size_t>(known.Count()));
     for (int i = 0; i < known.Count(); ++i) marks[static_cast<size_t>(i)] = disabled.IndexOfName(known.Names(i)) >= 0;
@@ -56,7 +61,7 @@ bool TBorRADToolIdePackages::PackageDisabled(int Index) const {
 
 bool TBorRADToolIdePackages::AddPackage(const std::wstring& FileName, const std::wstring& Description) {
     ClearDisabledEntry(FileName);
-    FInstallation.ConfigData().WriteString(kKnownPackages, FileName, Description);
+    FInstallation.ConfigData().WriteString(FKnownPackagesSection, FileName, Description);
     ReloadLists();
     return true;
 }
@@ -67,7 +72,7 @@ bool TBorRADToolIdePackages::RemovePackage(const std::wstring& FileName) {
         if (!IsSamePath(expanded, FileName)) continue;
         const std::wstring storedName = FKnownPackages.Names(i);
         ClearDisabledEntry(expanded);
-        FInstallation.ConfigData().DeleteKey(kKnownPackages, storedName);
+        FInstallation.ConfigData().DeleteKey(FKnownPackagesSection, storedName);
         ReloadLists();
         return true;
     }
@@ -78,7 +83,7 @@ void TBorRADToolIdePackages::ClearDisabledEntry(const std::wstring& FileName) {
     for (int i = 0; i < FDisabledPackages.Count(); ++i) {
         const std::wstring storedName = FDisabledPackages.Names(i);
         if (!IsSamePath(FInstallation.SubstitutePath(storedName), FileName)) continue;
-        FInstallation.ConfigData().DeleteKey(kDisabledPackages, storedName);
+        FInstallation.ConfigData().DeleteKey(FDisabledPackagesSection, storedName);
         ReloadLists();
         return;
     }

@@ -1,5 +1,6 @@
 // The IDE's package registry for one installation: the design-time packages it loads at start-up ("Known
-// Packages" of the per-user key), less those also listed in "Disabled Packages".
+// Packages" of the per-user key), less those also listed in "Disabled Packages". The 64-bit IDE keeps lists
+// of its own beside them, each section name followed by " x64" ("Known Packages x64", "Disabled Packages x64").
 //
 // Each list is sorted by its whole name=value text (letter case ignored, locale-aware); indexes count in
 // that order and hold only until the next change, since every change reloads and sorts again.
@@ -9,12 +10,19 @@
 #include <vector>
 
 #include "ide/BorRADToolInstallationObject.h"
+#include "ide/IdeTypes.h"
 #include "rtl/StringList.h"
 
 class TBorRADToolIdePackages : public TBorRADToolInstallationObject {
 public:
-    // Loads the lists at once.
-    explicit TBorRADToolIdePackages(TBorRADToolInstallation& AInstallation);
+    // Loads the lists at once: those of the 32-bit IDE for bpWin32, those of the 64-bit IDE for bpWin64.
+    explicit TBorRADToolIdePackages(TBorRADToolInstallation& AInstallation, TBDSPlatform AIdePlatform = bpWin32);
+
+    // The platform whose design-time packages the IDE of these lists loads.
+    TBDSPlatform IdePlatform() const { return FIdePlatform; }
+    // The section holding the registered packages: "Known Packages" or "Known Packages x64".
+    const std::wstring& KnownPackagesSection() const { return FKnownPackagesSection; }
+    const std::wstring& DisabledPackagesSection() const { return FDisabledPackagesSection; }
 
     // Number of registered packages (entries with an empty description are not counted).
     int Count() const { return FKnownPackages.Count(); }
@@ -36,6 +44,11 @@ public:
     void ReloadLists();
 
 private:
+    TBDSPlatform FIdePlatform;
+    std::wstring FKnownPackagesSection;
+    std::wstring FDisabledPackagesSection;
+    std::wstring FKnownIDEPackagesSection;
+    std::wstring FExpertsSection;
     TStringList FDisabledPackages;
     TStringList FKnownPackages;
     TStringList FKnownIDEPackages;

@@ -1,6 +1,5 @@
 #include "ide/BorRADToolInstallation.h"
 
-#include "ide/BDSReleaseTable.h"
 #include "ide/BorRADToolIdePackages.h"
 #include "packaging/BorlandCommandLineTool.h"
 #include "packaging/DCC32.h"
@@ -32,6 +31,7 @@ TBorRADToolInstallation::~TBorRADToolInstallation() = default;
 void TBorRADToolInstallation::LoadCommonInformation() {
     LoadIdeInformation();
     LoadCommandLineTools();
+    Load64BitIde();
 }
 
 void TBorRADToolInstallation::LoadIdeInformation() {
@@ -49,28 +49,9 @@ void TBorRADToolInstallation::LoadIdeInformation() {
     std::wstring versionName = slash == std::wstring::npos ? key : key.substr(slash + 1);
     FIDEVersionNumber = IdeVersionKey::WholeVersionNumber(versionName);
 
-    const int n = FIDEVersionNumber;
-    switch (RadToolKind()) {
-        case brDelphi:
-            FIDEVersionNumberStr = L"d" + std::to_wstring(n);
-            FDCCVersion = static_cast<float>(n + 8);
-            break;
-        case brCppBuilder:
-            FIDEVersionNumberStr = L"c" + std::to_wstring(n);
-            FDCCVersion = static_cast<float>(n + 8);
-            break;
-        case brBorlandDevStudio: {
-            if (n == 1)
-                FIDEVersionNumberStr = L"cs1";
-            else if (n >= 7 && n <= 12)
-                FIDEVersionNumberStr = L"d" + std::to_wstring(n + 7);
-            else
-                FIDEVersionNumberStr = L"d" + std::to_wstring(n + 6);
-            const TBDSRelease* release = BDSRelease(n);
-            FDCCVersion = release ? release->DCCVersion : 0.0f;
-            break;
-        }
-    }
+    FRelease = IdeReleaseTable::ReleaseOf(RadToolKind(), FIDEVersionNumber);
+    FIDEVersionNumberStr = FRelease.Tag;
+    FDCCVersion = FRelease.CompilerVersion;
 
     FRootDir = FGlobals.Values(L"RootDir");
     if (!FRootDir.empty() && FRootDir.back() == L'\\') FRootDir.pop_back();
@@ -81,6 +62,19 @@ void TBorRADToolInstallation::LoadCommandLineTools() {
     FCommandLineTools = {};
     for (TCommandLineTool tool : AllCommandLineTools)
         if (FileSystem::FileExists(FBinFolderName + CommandLineToolExeName(tool))) FCommandLineTools.Include(tool);
+}
+
+void TBorRADToolInstallation::Load64BitIde() {
+    FHas64BitIde = false;
+    FIde64FileName.clear();
+    if (!FRelease.Ships64BitIde) return;
+    const std::wstring app64 = FGlobals.Values(L"App64");
+    const std::wstring bin64 = FRootDir + L"\\bin64\\bds.exe";
+    if (!app64.empty() && FileSystem::FileExists(app64))
+        FIde64FileName = app64;
+    else if (!FRootDir.empty() && FileSystem::FileExists(bin64))
+        FIde64FileName = bin64;
+    FHas64BitIde = !FIde64FileName.empty();
 }
 
 TBorRADToolKind TBorRADToolInstallation::RadToolKind() const { throw EAbstractError(); }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ide/EBorRADException.h"
+#include "ide/IdeReleaseTable.h"
 #include "ide/IdeTypes.h"
 #include "ide/RegistryConfigData.h"
 #include "packaging/PackagingTypes.h"
@@ -34,10 +35,17 @@ public:
                                     const std::wstring& DCPPath);
     virtual bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                     const std::wstring& DCPPath, const std::wstring& ExtraOptions);
+    // The same for a platform: the build goes through that platform's Delphi compiler (DelphiCompiler).
+    bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+                            const std::wstring& ExtraOptions, TBDSPlatform APlatform);
     // Builds the package and registers its binary in "Known Packages", between "Installing package %s" and
     // "Installation of package finished". A run-only package raises before anything is compiled.
     virtual bool CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                                  const std::wstring& DCPPath);
+    // The same for a platform: built with that platform's compiler and registered with the IDE that loads
+    // the platform's packages (IdePackages(APlatform)).
+    bool CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                         const std::wstring& DCPPath, TBDSPlatform APlatform);
     // The DCP output folder (the "Package DCP Output" setting with variables substituted).
     virtual std::wstring GetDCPOutputPath(TBDSPlatform APlatform) const;
     // The environment table the IDE itself sees: the process environment, the IDE's common folder and
@@ -72,17 +80,29 @@ public:
     virtual std::wstring RadToolName() const;
     // By extension: ".dpk" compiles (BuildDelphiPackage) or installs (CompileAndRegisterDelphiPackage); any other
     // raises "%s not a known package extension" (C++Builder packages are not built by this system).
+    // Without a platform both work for Win32, with the 32-bit compiler and the 32-bit IDE.
     virtual bool CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
     virtual bool InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
+    bool CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+                        TBDSPlatform APlatform);
+    bool InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+                        TBDSPlatform APlatform);
     // Registers a built package file under Description (its base name when empty), reporting
     // "Registering package %s" and "Registration ok" or "Registration failed".
     virtual bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description);
+    // The same with the IDE that loads the platform's packages; the 32-bit form is this one with bpWin32.
+    virtual bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
+                                 TBDSPlatform APlatform);
 
     // The command-line tools, created on first use from the installation's settings; reading one whose
     // executable is missing raises "%s not found".
     TDCC32& DCC32();
-    // The tool all compiling goes through: the substitute when one was set, else DCC32.
+    // The tool all Win32 compiling goes through: the substitute when one was set, else DCC32.
     TDCC32& DCC();
+    // The Delphi compiler that builds for the platform: DCC for Win32; for Win64 the installation's dcc64
+    // (BDS only). A platform without a compiler raises EBorRADException ("dcc64.exe not found", or the
+    // platform error).
+    virtual TDCC32& DelphiCompiler(TBDSPlatform APlatform);
     void SetDCC(std::unique_ptr<TDCC32> Value);
     TBCC32& BCC32();
     TBpr2Mak& Bpr2Mak();
@@ -101,8 +121,14 @@ public:
     // that holds a reference is expanded only when its variable comes later), then every double backslash
     // made single.
     std::wstring SubstitutePath(const std::wstring& Path) const;
-    // The package registry view, created on first use.
+    // The package registry view of the 32-bit IDE, created on first use.
     TBorRADToolIdePackages& IdePackages();
+    // The package registry view of the IDE that loads design-time packages for the platform: the 32-bit IDE's
+    // for bpWin32, the 64-bit IDE's for bpWin64 (raises EBorRADException without a 64-bit IDE, and for other
+    // platforms, which no IDE loads).
+    TBorRADToolIdePackages& IdePackages(TBDSPlatform AIdePlatform);
+    // Whether an IDE of this installation loads design-time packages built for the platform.
+    bool HasIdeFor(TBDSPlatform APlatform) const;
 
     bool Valid() const { return GetValid(); }
 
@@ -131,6 +157,14 @@ public:
     int IDEVersionNumber() const { return FIDEVersionNumber; }
     const std::wstring& IDEVersionNumberStr() const { return FIDEVersionNumberStr; }
     float DCCVersion() const { return FDCCVersion; }
+    // The release the version key names (its row of the release table, see IdeReleaseTable::ReleaseOf).
+    const TIdeRelease& Release() const { return FRelease; }
+    // Whether a 64-bit IDE is installed beside the 32-bit one: the release ships one and the machine key's
+    // "App64" names an existing file or RootDir\bin64\bds.exe exists. It loads Win64 design-time packages only
+    // and keeps its own package lists.
+    bool Has64BitIde() const { return FHas64BitIde; }
+    // The 64-bit IDE's executable ("App64", else RootDir\bin64\bds.exe); empty without a 64-bit IDE.
+    const std::wstring& Ide64FileName() const { return FIde64FileName; }
     TCommandLineTools CommandLineTools() const { return FCommandLineTools; }
     TBorPersonalities Personalities() const { return FPersonalities; }
 
@@ -158,6 +192,7 @@ protected:
 private:
     void LoadIdeInformation();
     void LoadCommandLineTools();
+    void Load64BitIde();
 
     std::wstring FConfigDataLocation;
     HKEY FRootKey;
@@ -168,10 +203,14 @@ private:
     int FIDEVersionNumber = 0;
     std::wstring FIDEVersionNumberStr;
     float FDCCVersion = 0.0f;
+    TIdeRelease FRelease;
+    bool FHas64BitIde = false;
+    std::wstring FIde64FileName;
     TCommandLineTools FCommandLineTools;
     TBorPersonalities FPersonalities;
     mutable std::unique_ptr<TStringList> FEnvironmentVariables;
     std::unique_ptr<TBorRADToolIdePackages> FIdePackages;
+    std::unique_ptr<TBorRADToolIdePackages> FIdePackages64;
     std::unique_ptr<TBCC32> FBCC32;
     std::unique_ptr<TDCC32> FDCC32;
     std::unique_ptr<TBpr2Mak> FBpr2Mak;

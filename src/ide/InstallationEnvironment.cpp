@@ -82,3 +82,19 @@ TBorRADToolIdePackages& TBorRADToolInstallation::IdePackages() {
     if (!FIdePackages) FIdePackages = std::make_unique<TBorRADToolIdePackages>(*this);
     return *FIdePackages;
 }
+
+TBorRADToolIdePackages& TBorRADToolInstallation::IdePackages(TBDSPlatform AIdePlatform) {
+    switch (AIdePlatform) {
+        case bpWin32: return IdePackages();
+        case bpWin64:
+            if (!FHas64BitIde) throw EBorRADException(L"This installation has no 64-bit IDE");
+            if (!FIdePackages64) FIdePackages64 = std::make_unique<TBorRADToolIdePackages>(*this, bpWin64);
+            return *FIdePackages64;
+        default: break;
+    }
+    throw EBorRADException(L"No IDE of this installation loads packages for " + PlatformFolderName(AIdePlatform));
+}
+
+bool TBorRADToolInstallation::HasIdeFor(TBDSPlatform APlatform) const {
+    return APlatform == bpWin32 || (APlatform == bpWin64 && FHas64BitIde);
+}

@@ -34,6 +34,13 @@ TDCC32& TBorRADToolInstallation::DCC32() {
 
 TDCC32& TBorRADToolInstallation::DCC() { return FDCC ? *FDCC : DCC32(); }
 
+TDCC32& TBorRADToolInstallation::DelphiCompiler(TBDSPlatform APlatform) {
+    if (APlatform == bpWin32) return DCC();
+    // The classic kinds have no compiler for another platform; RequirePlatform says so for them.
+    RequirePlatform(APlatform);
+    throw EBorRADException(L"This installation cannot generate binaries for an unknown platform");
+}
+
 void TBorRADToolInstallation::SetDCC(std::unique_ptr<TDCC32> Value) { FDCC = std::move(Value); }
 
 TBCC32& TBorRADToolInstallation::BCC32() {
@@ -88,6 +95,22 @@ bool TBorRADToolInstallation::InstallPackage(const std::wstring& PackageName, co
     throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
 }
 
+bool TBorRADToolInstallation::CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                             const std::wstring& DCPPath, TBDSPlatform APlatform) {
+    if (APlatform == bpWin32) return CompilePackage(PackageName, BPLPath, DCPPath);
+    const std::wstring ext = Text::ExtractFileExt(PackageName);
+    if (Text::SameText(ext, L".dpk")) return BuildDelphiPackage(PackageName, BPLPath, DCPPath, L"", APlatform);
+    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+}
+
+bool TBorRADToolInstallation::InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                             const std::wstring& DCPPath, TBDSPlatform APlatform) {
+    if (APlatform == bpWin32) return InstallPackage(PackageName, BPLPath, DCPPath);
+    const std::wstring ext = Text::ExtractFileExt(PackageName);
+    if (Text::SameText(ext, L".dpk")) return CompileAndRegisterDelphiPackage(PackageName, BPLPath, DCPPath, APlatform);
+    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+}
+
 bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                                  const std::wstring& DCPPath) {
     return BuildDelphiPackage(PackageName, BPLPath, DCPPath, L"");
@@ -95,32 +118,52 @@ bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName
 
 bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                                  const std::wstring& DCPPath, const std::wstring& ExtraOptions) {
+    return BuildDelphiPackage(PackageName, BPLPath, DCPPath, ExtraOptions, bpWin32);
+}
+
+bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                                 const std::wstring& DCPPath, const std::wstring& ExtraOptions,
+                                                 TBDSPlatform APlatform) {
     EmitOutput(Text::Format(L"Compiling package %ls", PackageName.c_str()));
     if (!IsPackageSourceFile(PackageName))
         throw EBorRADException(Text::Format(L"%ls not a Delphi package source file", PackageName.c_str()));
-    const bool ok = DCC().MakePackage(PackageName, BPLPath, DCPPath, ExtraOptions, false);
+    const bool ok = DelphiCompiler(APlatform).MakePackage(PackageName, BPLPath, DCPPath, ExtraOptions, false);
     EmitOutput(ok ? L"Compilation success" : L"Compilation failure");
     return ok;
 }
 
 bool TBorRADToolInstallation::CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                                               const std::wstring& DCPPath) {
+    return CompileAndRegisterDelphiPackage(PackageName, BPLPath, DCPPath, bpWin32);
+}
+
+bool TBorRADToolInstallation::CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+                                                              const std::wstring& DCPPath, TBDSPlatform APlatform) {
     EmitOutput(Text::Format(L"Installing package %ls", PackageName.c_str()));
     bool runOnly = false;
     std::wstring libSuffix, description;
     ReadPackageSourceInfo(PackageName, runOnly, &libSuffix, &description);
     if (runOnly) throw EBorRADException(L"A run-only package cannot be installed");
-    bool ok = BuildDelphiPackage(PackageName, BPLPath, DCPPath);
-    if (ok) ok = RegisterPackage(CompiledPackageFileName(BPLPath, PackageName), description);
+    // Without an IDE that loads the platform's packages this raises before anything is compiled.
+    (void)IdePackages(APlatform);
+    bool ok = APlatform == bpWin32 ? BuildDelphiPackage(PackageName, BPLPath, DCPPath)
+                                   : BuildDelphiPackage(PackageName, BPLPath, DCPPath, L"", APlatform);
+    if (ok) ok = RegisterPackage(CompiledPackageFileName(BPLPath, PackageName), description, APlatform);
     EmitOutput(L"Installation of package finished");
     return ok;
 }
 
 bool TBorRADToolInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description) {
+    return RegisterPackage(BinaryFileName, Description, bpWin32);
+}
+
+bool TBorRADToolInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
+                                              TBDSPlatform APlatform) {
+    TBorRADToolIdePackages& packages = IdePackages(APlatform);
     EmitOutput(Text::Format(L"Registering package %ls", BinaryFileName.c_str()));
     const std::wstring description =
         Description.empty() ? Text::ChangeFileExt(Text::ExtractFileName(BinaryFileName), L"") : Description;
-    const bool ok = IdePackages().AddPackage(BinaryFileName, description);
+    const bool ok = packages.AddPackage(BinaryFileName, description);
     EmitOutput(ok ? L"Registration ok" : L"Registration failed");
     return ok;
 }

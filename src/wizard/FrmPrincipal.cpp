@@ -9,7 +9,6 @@
 #include "platform/IniFile.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
-#include "wizard/IdeDisplayNames.h"
 
 using namespace ui;
 
@@ -280,7 +279,9 @@ void TfrmPrincipal::FormCreate(TForm&) {
     FRadToolInstall = std::make_unique<TBorRADToolInstallations>();
     for (int i = 0; i < FRadToolInstall->Count(); ++i) {
         TBorRADToolInstallation& installation = FRadToolInstall->Installations(i);
-        if (const wchar_t* name = IdeDisplayName(installation.IDEVersionNumberStr())) cmbDelphiVersion->Add(name, i);
+        // A release the wizard does not offer (C++Builder, Delphi 8, a key no release uses) gets no line.
+        const std::wstring& name = installation.Release().DisplayName;
+        if (!name.empty()) cmbDelphiVersion->Add(name, i);
         InstallCompilerHooks(installation);
     }
     for (int line = 0; line < cmbDelphiVersion->Count(); ++line)

@@ -14,24 +14,6 @@
 
 using ui::TWizardButtonKind;
 
-namespace {
-
-const wchar_t kScopeNamesXE2[] =
-    L"-NSData.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell;System;"
-    L"Xml;Data;Datasnap;Web;Soap;Winapi;System.Win";
-const wchar_t kScopeNamesXE3On[] =
-    L"-NSWinapi;System.Win;Data.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;System;Xml;Data;Datasnap;Web;Soap;"
-    L"Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell";
-
-// "d17" to "d26", letter case ignored.
-bool UsesXE3ScopeNames(const std::wstring& versionTag) {
-    for (int v = 17; v <= 26; ++v)
-        if (Text::SameText(versionTag, L"d" + std::to_wstring(v))) return true;
-    return false;
-}
-
-}  // namespace
-
 // The run button and Back, Next and Cancel of the Installation page: disabled when the first version is taken
 // up, enabled again (Next only without failures) when the loop over the versions is left, whatever way.
 class TInstallationRun::TRunButtons {
@@ -103,9 +85,8 @@ void TInstallationRun::FillCompilerOptions(TBorlandCommandLineTool& Tool, const 
     Tool.AddPathOption(L"N0", LibraryFolder);
     Tool.AddPathOption(L"LE", LibraryFolder);
     Tool.AddPathOption(L"LN", LibraryFolder);
-    const std::wstring& tag = Installation.IDEVersionNumberStr();
-    if (tag == L"d16") options.Add(kScopeNamesXE2);
-    if (UsesXE3ScopeNames(tag)) options.Add(kScopeNamesXE3On);
+    const std::wstring& scopeNames = Installation.Release().UnitScopeNames;
+    if (!scopeNames.empty()) options.Add(L"-NS" + scopeNames);
 }
 
 std::unique_ptr<TStringList> TInstallationRun::BuildPackageList(TTipoInstalacao Kind, int VersionNumber) {

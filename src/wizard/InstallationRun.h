@@ -60,7 +60,7 @@ public:
     // Replaces the tool's options with: --no-config (when supported), -B -$O- -$W+ -$Y- -M -Q -H- -W- -DRELEASE,
     // unit search paths (the IDE's library folder, its library search path, the library output folder), include
     // and resource paths (the search path), the three output folders (the library output folder), and the unit
-    // scope names of "d16" or of "d17" to "d26".
+    // scope names of the installation's release, when it has any.
     static void FillCompilerOptions(TBorlandCommandLineTool& Tool, const TBorRADToolInstallation& Installation,
                                     TBDSPlatform Platform, const std::wstring& LibraryFolder);
 

@@ -213,3 +213,83 @@ TEST(Tools, AreCreatedForTheExecutablesThereAndGetTheCallback) {
         EXPECT_EQ(e.Message(), L"dcc32.exe not found");
     }
 }
+
+// Win64 packages come from the installation's dcc64 and go to the 64-bit IDE's own list; the 32-bit IDE's
+// registrations stay as they were.
+TEST(InstallPackage, Win64IsBuiltByDcc64AndRegisteredWithThe64BitIde) {
+    PackageFolders folders;
+    const std::wstring dpk = folders.Package(L"QZTest", "{$DESCRIPTION 'QZ Test Components'}\r\n{$LIBSUFFIX '290'}\r\n");
+    SimulatedIde ide(SimulatedIde::Bds(23)
+                         .WithStandInCompiler()
+                         .WithStandInCompiler(L"dcc64.exe")
+                         .With64BitIde()
+                         .WithSampleEnvironmentProj()
+                         .WithKnownPackage(L"C:\\Win32\\QZTest290.bpl", L"the 32-bit IDE's")
+                         .WithDisabledPackage64(folders.Bpl + L"\\QZTest290.bpl", L"disabled in the 64-bit IDE")
+                         .WithPackageCacheEntry(L"QZTest290.bpl"));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    ASSERT_TRUE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp, bpWin64));
+
+    const std::wstring bpl = folders.Bpl + L"\\QZTest290.bpl";
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(Text::StartsWithNoCase(lines[2], ide.BinFolder() + L"\\dcc64.exe")) << Text::ToUtf8(lines[2]);
+    EXPECT_EQ(Tail(lines, 6), (std::vector<std::wstring>{L"Compilation success", L"Cleaning package cache for QZTest290.bpl",
+                                                         L"Cleaning ok", L"Registering package " + bpl, L"Registration ok",
+                                                         L"Installation of package finished"}));
+    EXPECT_NE(TestSupport::ReadFileBytes(bpl).find("Platform: Win64"), std::string::npos);
+    EXPECT_EQ(Section(ide, L"Known Packages x64"), (std::map<std::wstring, std::wstring>{{bpl, L"'QZ Test Components'"}}));
+    EXPECT_TRUE(Section(ide, L"Disabled Packages x64").empty());
+    EXPECT_EQ(Section(ide, L"Known Packages"),
+              (std::map<std::wstring, std::wstring>{{L"C:\\Win32\\QZTest290.bpl", L"the 32-bit IDE's"}}));
+    EXPECT_FALSE(RegKey::KeyExists(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Package Cache\\QZTest290.bpl"));
+
+    // Compiling for Win32 and for Win64 takes each platform's own compiler.
+    lines.clear();
+    ASSERT_TRUE(bds.CompilePackage(dpk, folders.Bpl, folders.Dcp));
+    EXPECT_TRUE(Text::StartsWithNoCase(lines[1], ide.BinFolder() + L"\\dcc32.exe")) << Text::ToUtf8(lines[1]);
+    EXPECT_NE(TestSupport::ReadFileBytes(bpl).find("Platform: Win32"), std::string::npos);
+    lines.clear();
+    ASSERT_TRUE(bds.CompilePackage(dpk, folders.Bpl, folders.Dcp, bpWin64));
+    EXPECT_TRUE(Text::StartsWithNoCase(lines[1], ide.BinFolder() + L"\\dcc64.exe")) << Text::ToUtf8(lines[1]);
+    EXPECT_NE(TestSupport::ReadFileBytes(folders.Dcp + L"\\QZTest.dcp").find("Platform: Win64"), std::string::npos);
+}
+
+TEST(InstallPackage, Win64WithoutDcc64OrWithoutA64BitIdeIsRefused) {
+    PackageFolders folders;
+    const std::wstring dpk = folders.Package(L"QZTest", kDirectives);
+    {
+        // dcc64 missing: the Win64 compile is not handed to dcc32.
+        SimulatedIde ide(SimulatedIde::Bds(23).WithStandInCompiler().WithSampleEnvironmentProj());
+        TBDSInstallation bds(ide.ConfigDataLocation());
+        try {
+            bds.CompilePackage(dpk, folders.Bpl, folders.Dcp, bpWin64);
+            FAIL() << "a Win64 compile ran without dcc64.exe";
+        } catch (const EBorRADException& e) {
+            EXPECT_EQ(e.Message(), L"dcc64.exe not found");
+        }
+        EXPECT_FALSE(FileSystem::FileExists(folders.Bpl + L"\\QZTest260.bpl"));
+    }
+    {
+        // dcc64 there, no 64-bit IDE: compiling works, installing raises before anything is compiled.
+        SimulatedIde ide(SimulatedIde::Bds(23).WithStandInCompiler().WithStandInCompiler(L"dcc64.exe").WithSampleEnvironmentProj());
+        TBDSInstallation bds(ide.ConfigDataLocation());
+        std::vector<std::wstring> lines;
+        bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+        ASSERT_TRUE(bds.CompilePackage(dpk, folders.Bpl, folders.Dcp, bpWin64));
+        DeleteFileW((folders.Bpl + L"\\QZTest260.bpl").c_str());
+        lines.clear();
+        try {
+            bds.InstallPackage(dpk, folders.Bpl, folders.Dcp, bpWin64);
+            FAIL() << "a Win64 package was installed without a 64-bit IDE";
+        } catch (const EBorRADException& e) {
+            EXPECT_EQ(e.Message(), L"This installation has no 64-bit IDE");
+        }
+        EXPECT_EQ(lines, std::vector<std::wstring>{L"Installing package " + dpk});
+        EXPECT_FALSE(FileSystem::FileExists(folders.Bpl + L"\\QZTest260.bpl"));
+        EXPECT_TRUE(Section(ide, L"Known Packages").empty());
+        EXPECT_TRUE(Section(ide, L"Known Packages x64").empty());
+    }
+}

@@ -186,3 +186,47 @@ TEST(IdePackages, AValueOfAnotherTypeRaisesAndKeepsTheLoadedLists) {
     ASSERT_EQ(packages.Count(), 1);
     EXPECT_EQ(packages.PackageFileNames(0), L"C:\\P\\good.bpl");
 }
+
+// The 64-bit IDE keeps its own lists: a change to one IDE's lists leaves the other's alone, and a package
+// disabled in one IDE is marked only in that IDE's view.
+TEST(IdePackages, The64BitIdeHasListsOfItsOwn) {
+    SimulatedIde ide(SimulatedIde::Bds(37)
+                         .With64BitIde()
+                         .WithKnownPackage(L"C:\\Lib\\dclQZ370.bpl", L"QZ for the 32-bit IDE")
+                         .WithDisabledPackage(L"C:\\Lib\\dclQZ370.bpl", L"off in the 32-bit IDE")
+                         .WithKnownPackage64(L"C:\\Lib64\\dclQZ370.bpl", L"QZ for the 64-bit IDE")
+                         .WithKnownPackage64(L"C:\\Lib64\\dclOther370.bpl", L"Other"));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    TBorRADToolIdePackages& ide32 = bds.IdePackages(bpWin32);
+    TBorRADToolIdePackages& ide64 = bds.IdePackages(bpWin64);
+    EXPECT_EQ(&ide32, &bds.IdePackages());
+    EXPECT_EQ(ide64.KnownPackagesSection(), L"Known Packages x64");
+    EXPECT_EQ(ide64.DisabledPackagesSection(), L"Disabled Packages x64");
+    EXPECT_EQ(FileNames(ide32), std::vector<std::wstring>{L"C:\\Lib\\dclQZ370.bpl"});
+    EXPECT_TRUE(ide32.PackageDisabled(0));
+    EXPECT_EQ(FileNames(ide64), (std::vector<std::wstring>{L"C:\\Lib64\\dclOther370.bpl", L"C:\\Lib64\\dclQZ370.bpl"}));
+    EXPECT_FALSE(ide64.PackageDisabled(1));
+
+    EXPECT_TRUE(ide64.RemovePackage(L"C:\\Lib64\\dclQZ370.bpl"));
+    EXPECT_FALSE(ide64.RemovePackage(L"C:\\Lib\\dclQZ370.bpl"));  // the 32-bit IDE's package is not in this list
+    EXPECT_TRUE(ide64.AddPackage(L"C:\\Lib\\dclQZ370.bpl", L"now also in the 64-bit IDE"));
+
+    EXPECT_EQ(Section(ide, L"Known Packages"),
+              (std::map<std::wstring, std::wstring>{{L"C:\\Lib\\dclQZ370.bpl", L"QZ for the 32-bit IDE"}}));
+    EXPECT_EQ(Section(ide, L"Disabled Packages").size(), 1u);  // adding to the 64-bit IDE enables nothing in the other
+    EXPECT_EQ(Section(ide, L"Known Packages x64"),
+              (std::map<std::wstring, std::wstring>{{L"C:\\Lib64\\dclOther370.bpl", L"Other"},
+                                                    {L"C:\\Lib\\dclQZ370.bpl", L"now also in the 64-bit IDE"}}));
+}
+
+TEST(IdePackages, ThereIsNo64BitListWithoutA64BitIde) {
+    SimulatedIde ide(SimulatedIde::Bds(23).WithKnownPackage64(L"C:\\Lib64\\dclQZ290.bpl", L"left by someone"));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    try {
+        bds.IdePackages(bpWin64);
+        FAIL() << "a 64-bit package list without a 64-bit IDE";
+    } catch (const EBorRADException& e) {
+        EXPECT_EQ(e.Message(), L"This installation has no 64-bit IDE");
+    }
+    EXPECT_THROW(bds.IdePackages(bpOSX32), EBorRADException);
+}
