@@ -26,7 +26,9 @@ void TfrmPrincipal::ApplyInstallKind(TTipoInstalacao Kind) {
 }
 
 void TfrmPrincipal::wzPageWelcomeNextButtonClick(TWizardPage&, bool& Stop) {
-    if (TSistema::GetProcessoAberto(L"BDS.EXE")) {
+    // The 64-bit IDE runs as bin64\bds.exe, the same image name as the 32-bit one; some installations name
+    // it bds64.exe.
+    if (TSistema::GetProcessoAberto(L"BDS.EXE") || TSistema::GetProcessoAberto(L"BDS64.EXE")) {
         Stop = true;
         FServices.Dialogs->ShowMessageBox(
             Handle(), L"Feche a IDE do Delphi antes de continuar.\r---\rClose the IDE of Delphi beforing of continue.",

@@ -238,6 +238,31 @@ TEST_F(WizardWindow, WelcomeRefusesWhileBdsRunsAndStillFillsTheUniGuiBox) {
     EXPECT_EQ(L"", frm->edtDirUnigui->Text());
 }
 
+// The 64-bit IDE stops the wizard too, whether it runs as bin64\bds.exe or as bds64.exe.
+TEST_F(WizardWindow, WelcomeRefusesWhileThe64BitIdeRuns) {
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    for (const wchar_t* image : {L"bin64\\bds.exe", L"bin64\\bds64.exe"}) {
+        SCOPED_TRACE(Text::ToUtf8(image));
+        TempFolder folder(L"bds64");
+        const std::wstring exe = folder / image;
+        FileSystem::ForceDirectories(Text::ExtractFileDir(exe));
+        ASSERT_TRUE(CopyFileW(FixtureProgram(L"idle_process").c_str(), exe.c_str(), FALSE));
+        const size_t before = Harness.Dialogs->Boxes.size();
+        {
+            RunningProgram ide(exe);
+            frm->Wizard->Button(K::bkNext)->Click();
+            EXPECT_EQ(frm->wzPageWelcome, frm->Wizard->ActivePage());
+            ASSERT_EQ(before + 1, Harness.Dialogs->Boxes.size());
+            EXPECT_EQ(L"Feche a IDE do Delphi antes de continuar.\r---\rClose the IDE of Delphi beforing of continue.",
+                      Harness.Dialogs->Boxes.back().Text);
+            ide.Terminate();
+        }
+    }
+    frm->Wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(frm->wzPageConfiguration, frm->Wizard->ActivePage());
+}
+
 TEST_F(WizardWindow, EnteringTheInstallationPageNamesTheRunButtonAndListsTheTickedVersions) {
     SimulatedIde d7(SimulatedIde::Delphi(7));
     SimulatedIde rio(SimulatedIde::Bds(20));
