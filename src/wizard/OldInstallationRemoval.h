@@ -27,8 +27,10 @@ std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view f
 
 // Filters the installation's three raw path lists for the platform (search, browsing, debug DCU, in that
 // order) with RemoveFromPathList and writes each back, changed or not; then unregisters, from the last
-// index down, every registered package whose file name contains the fragment. Errors of the IDE layer
-// (such as a platform the installation cannot build for) pass to the caller.
+// index down, every package whose file name contains the fragment from the package list of the IDE that loads
+// the platform's packages: "Known Packages" for Win32, "Known Packages x64" for Win64 with a 64-bit IDE, none
+// for Win64 without one. Errors of the IDE layer (such as a platform the installation cannot build for) pass
+// to the caller.
 void RemoveByFragment(TBorRADToolInstallation& installation, std::wstring_view fragment, TBDSPlatform platform);
 
 }  // namespace OldInstallationRemoval

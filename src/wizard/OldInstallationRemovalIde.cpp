@@ -11,9 +11,12 @@ void RemoveByFragment(TBorRADToolInstallation& installation, std::wstring_view f
     installation.SetRawLibraryBrowsingPath(platform,
                                            RemoveFromPathList(installation.GetRawLibraryBrowsingPath(platform), fragment));
     installation.SetRawDebugDCUPath(platform, RemoveFromPathList(installation.GetRawDebugDCUPath(platform), fragment));
+    // Registrations go only from the list of the IDE that loads this platform's packages: a Win64 run leaves
+    // the 32-bit IDE's packages alone, and without a 64-bit IDE it installs nowhere and removes nothing.
+    if (!installation.HasIdeFor(platform)) return;
     // Every removal reloads and re-sorts the registry view; going from the last index down keeps the indexes
     // still to be visited valid.
-    TBorRADToolIdePackages& packages = installation.IdePackages();
+    TBorRADToolIdePackages& packages = installation.IdePackages(platform);
     for (int i = packages.Count() - 1; i >= 0; --i) {
         const std::wstring fileName = packages.PackageFileNames(i);
         if (ContainsFragment(fileName, fragment)) (void)packages.RemovePackage(fileName);

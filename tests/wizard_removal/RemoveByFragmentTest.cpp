@@ -87,3 +87,35 @@ TEST(RemoveByFragment, AnInstallationThatCannotBuildForThePlatformChangesNothing
     }
     EXPECT_EQ(L"C:\\TUniTarvex", UserValue(d7.ConfigDataLocation() + L"\\Library", L"Search Path"));
 }
+
+// Each run cleans only the package list of the IDE it installs into; the path lists stay per platform.
+TEST(RemoveByFragment, CleansOnlyThePackageListOfTheIdeThatLoadsThePlatformsPackages) {
+    struct Case {
+        const char* name;
+        SimulatedIde::Options options;
+        TBDSPlatform platform;
+        bool removedFrom32;
+        bool removedFrom64;
+    };
+    auto athens = [] {
+        return SimulatedIde::Bds(23)
+            .WithTools({L"dcc32.exe", L"dcc64.exe"})
+            .WithKnownPackage(L"C:\\Lib\\LibD29\\TUniTarvex29.bpl", L"32")
+            .WithKnownPackage64(L"C:\\Lib\\LibD29x64\\TUniTarvex29.bpl", L"64");
+    };
+    const Case cases[] = {
+        {"Win32", athens().With64BitIde(), bpWin32, true, false},
+        {"Win64 with a 64-bit IDE", athens().With64BitIde(), bpWin64, false, true},
+        {"Win64 without a 64-bit IDE (compile only)", athens(), bpWin64, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedIde ide(c.options);
+        TBorRADToolInstallations all;
+        RemoveByFragment(Only(all), L"UniTarvex", c.platform);
+        const std::wstring key = ide.ConfigDataLocation();
+        EXPECT_EQ(c.removedFrom32 ? L"<no value>" : L"32", UserValue(key + L"\\Known Packages", L"C:\\Lib\\LibD29\\TUniTarvex29.bpl"));
+        EXPECT_EQ(c.removedFrom64 ? L"<no value>" : L"64",
+                  UserValue(key + L"\\Known Packages x64", L"C:\\Lib\\LibD29x64\\TUniTarvex29.bpl"));
+    }
+}
