@@ -31,12 +31,16 @@ public:
     bool Execute(const std::wstring& CommandLine) override;
     virtual std::wstring GetPlatform() const { return L"Win32"; }
     // Clears the options and adds the defaults: --no-config when supported, then the library folders as U options.
+    // These are the first options of a build's list (MakePackage, MakeProject); the compiler gets that list as it
+    // stands after OnBeforeExecute, so a handler that fills the options itself is the one place they come from.
     virtual void SetDefaultOptions(bool ADebug);
 
     // Whether option S carries a path list, and the length of its prefix (such as 2 for -U, 3 for -LE).
     [[nodiscard]] bool ClassifyPathOption(const std::wstring& S, int& PrefixLength) const;
 
-    // Compiles one package source (.dpk, full path) into BPLPath (package binary) and DCPPath (compiled package).
+    // Compiles one package source (.dpk, full path) into BPLPath (package binary) and DCPPath (compiled package),
+    // with the defaults, the package's project settings, the output folders and ExtraOptions as its options
+    // unless OnBeforeExecute replaces them.
     bool MakePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
                      const std::wstring& ExtraOptions, bool ADebug);
     // Compiles one program source into OutputDir.

@@ -4,15 +4,12 @@
 
 #include "ui/Application.h"
 #include "wizard/FrmPrincipal.h"
-#include "wizard/InstallationRun.h"
 
 int RunApplication(HINSTANCE, int showCommand) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     try {
-        TfrmPrincipalArgs args;
-        args.Hooks = TInstallationRun::Hooks();
-        TfrmPrincipal frmPrincipal(std::move(args));
+        TfrmPrincipal frmPrincipal;
         frmPrincipal.Show(showCommand);
         return ui::RunMessageLoop();
     } catch (...) {

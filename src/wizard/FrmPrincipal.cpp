@@ -43,7 +43,8 @@ TfrmPrincipalServices TfrmPrincipalServices::System() {
             std::make_shared<TSystemShellLauncher>()};
 }
 
-TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args) : FServices(std::move(args.Services)), FHooks(std::move(args.Hooks)) {
+TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
+    : FServices(std::move(args.Services)), FRunInstallationStandIn(std::move(args.RunInstallationStandIn)) {
     TFormArgs form;
     form.Caption = L"";
     form.ClientWidth = ClientWidth;
@@ -329,15 +330,3 @@ void TfrmPrincipal::FormClose(TCloseAction&) { FRadToolInstall.reset(); }
 TfrmPrincipal::TRunScope::TRunScope(TfrmPrincipal& form) : FForm(form) { ++FForm.FRunDepth; }
 
 TfrmPrincipal::TRunScope::~TRunScope() { --FForm.FRunDepth; }
-
-void TfrmPrincipal::InstallCompilerHooks(TBorRADToolInstallation& Installation) {
-    if (FHooks.InstallCompilerHooks) FHooks.InstallCompilerHooks(*this, Installation);
-}
-
-void TfrmPrincipal::RunInstallation() {
-    if (FHooks.RunInstallation) FHooks.RunInstallation(*this);
-}
-
-std::wstring TfrmPrincipal::DetectUniGui() {
-    return FHooks.DetectUniGui ? FHooks.DetectUniGui(*this) : std::wstring();
-}

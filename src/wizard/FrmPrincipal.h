@@ -11,9 +11,10 @@
 // a close request is refused with a warning beep, so the run never works on released objects; the window
 // stays responsive and can be closed once the run has ended.
 //
-// Work that other parts of the program supply (the installation run, the uniGUI detection, the compiler
-// hooks put on each installation at start) comes in through TfrmPrincipalHooks; a step without a hook does
-// nothing (the uniGUI detection then finds nothing).
+// The members are spread over files by concern: FrmPrincipal.cpp (layout, start-up, close),
+// FrmPrincipalPages.cpp (page handlers), FrmPrincipalRunLog.cpp (target paths and run log),
+// FrmPrincipalRun.cpp (the installation run and its compiler options), FrmPrincipalRemoval.cpp (removal of
+// earlier installations) and FrmPrincipalUniGui.cpp (uniGUI detection and folder copy).
 #pragma once
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "ide/BorRADToolInstallations.h"
 #include "ide/IdeTypes.h"
 #include "packaging/PackagingTypes.h"
+#include "rtl/StringList.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/CheckListBox.h"
@@ -41,6 +43,7 @@
 #include "ui/Wizard.h"
 
 class TfrmPrincipal;
+class TBorlandCommandLineTool;
 
 // The desktop the window talks to: message boxes, the folder browser and the shell.
 struct TfrmPrincipalServices {
@@ -51,21 +54,11 @@ struct TfrmPrincipalServices {
     static TfrmPrincipalServices System();
 };
 
-// Steps supplied by the installation run and the uniGUI detection.
-struct TfrmPrincipalHooks {
-    // Puts the run's compiler option handler and the run log's output handler on one installation; run by
-    // FormCreate for every installation in collection order. An error it raises ends FormCreate.
-    std::function<void(TfrmPrincipal& Form, TBorRADToolInstallation& Installation)> InstallCompilerHooks{};
-    // The installation run, started by the run button and by Next on the Installation page.
-    std::function<void(TfrmPrincipal& Form)> RunInstallation{};
-    // Detects the uniGUI installation, updates the uniGUI group and returns the proposed uniGUI folder
-    // (ending in a backslash) or empty.
-    std::function<std::wstring(TfrmPrincipal& Form)> DetectUniGui{};
-};
-
 struct TfrmPrincipalArgs {
     TfrmPrincipalServices Services = TfrmPrincipalServices::System();
-    TfrmPrincipalHooks Hooks{};
+    // Stands in for the installation run when set: tests of the window's own behaviour around a run (which
+    // buttons start it, closing while it goes on) use it. Empty: the window's own run.
+    std::function<void(TfrmPrincipal& Form)> RunInstallationStandIn{};
     // The main form ends the message loop when it closes.
     bool MainForm = true;
 };
@@ -136,10 +129,20 @@ public:
     void AddLog(const std::wstring& Line);
     void CompilerOutput(const std::wstring& Output);
 
-    // The hooked steps.
-    void InstallCompilerHooks(TBorRADToolInstallation& Installation);
+    // The installation run (FrmPrincipalRun.cpp): for every ticked version a new log with its header, the
+    // package project file, the removal of earlier installations, the library folder and path lists, the uniGUI
+    // folder copy, the compile and, on Win32, the install. Its outcome is in CountErros, InstacaoConcluida, the
+    // logs and the page it ends on; an error raised by a step ends it and reaches the caller. It holds a
+    // TRunScope and keeps the run button and Back, Next and Cancel of the Installation page disabled from its
+    // first version to its closing step, so no second run starts inside it. Its questions and messages go
+    // through the window's dialogs, and opening the log through its shell.
     void RunInstallation();
-    std::wstring DetectUniGui();
+    // Puts CompilerBeforeExecute on the installation's DCC32 tool and CompilerOutput on the installation as its
+    // output callback. Reading DCC32 raises "dcc32.exe not found" when the compiler is missing.
+    void InstallCompilerHooks(TBorRADToolInstallation& Installation);
+    // Replaces the options the tool prepared with the wizard's own for the version being worked on
+    // (FillWizardCompilerOptions); it runs right before every compile of the wizard, installs included.
+    void CompilerBeforeExecute(TBorlandCommandLineTool& Sender);
 
     // Controls, as the layout names them.
     ui::TPanel* pnlTop = nullptr;
@@ -200,9 +203,6 @@ public:
     ui::TLinkLabel* lbl19 = nullptr;
 
 private:
-    // The installation run works on the window's state and controls as the window's own code does.
-    friend class TInstallationRun;
-
     void CreateControls();
     void CreateWelcomePage();
     void CreateConfigurationPage();
@@ -211,8 +211,52 @@ private:
     void ConnectEvents();
     void BrowseInto(ui::TEdit& box, const std::wstring& text);
 
+    // The run's phases (FrmPrincipalRun.cpp), in the order a version goes through them.
+    class TRunButtons;
+    enum class TVersionOutcome { voNextVersion, voEndRun };
+    enum class TPackageStep { psCompile, psInstall };
+    // Returns when the loop over the ticked lines is over: all done, the 64-bit uniGUI preparation, or Yes to the
+    // log question.
+    void WorkOnVersions(TRunButtons& Buttons);
+    TVersionOutcome WorkOnVersion(int Line, TRunButtons& Buttons);
+    // The line selected, its paths derived, the buttons disabled, the info list and the log's header written.
+    void BeginVersion(int Line, TRunButtons& Buttons);
+    void GeneratePackageFile();
+    void RemoveEarlierInstallations();
+    // The library folder created and added, with the Sources folder, to the IDE's path lists.
+    void PrepareLibraryFolder();
+    void AddLibraryPaths();
+    // uniGUI on Win64: the package is only prepared, for the user to install from the IDE.
+    void PrepareUniGuiForWin64();
+    // Compiles, or installs, each package source of the list in order; the first failure is counted and ends it.
+    void BuildPackages(const TStringList& Packages, TPackageStep Step);
+    // Installs on Win32 when nothing failed; otherwise logs why not.
+    void InstallPackagesOrSayWhyNot(const TStringList& Packages);
+    // The question after failures and the version's success line.
+    TVersionOutcome CloseVersion();
+    // The success message, the completion flag and the move to the last page when nothing failed.
+    void CloseRun();
+    // Installation vVersion of the collection.
+    TBorRADToolInstallation& CurrentInstallation();
+    // The package project files of a product line for an IDE version, in build order.
+    // UniGui: "TUniTarvex<version>.dpk"; Cloud: "TCloudTarvex.dpk"; None: no entry.
+    static std::unique_ptr<TStringList> BuildPackageList(TTipoInstalacao Kind, int VersionNumber);
+    // The five-line header of a version's log, joined by CR LF; the last line (80 "=") has no line break.
+    std::wstring HeaderBlock() const;
+
+    // Removal of earlier installations (FrmPrincipalRemoval.cpp), from installation vVersion for FPlatform:
+    // each fragment of the product line's fixed list (nothing for None), and the product line's own fragment.
+    void RemoveOldInstallations(TTipoInstalacao Kind);
+    void RemoveProductPaths();
+
+    // uniGUI (FrmPrincipalUniGui.cpp). Reads uniGUI's uninstall entries, shows them in the uniGUI group, sets
+    // the mobile flag and returns the newest "uni-" version folder (with a backslash) or empty.
+    std::wstring DetectUniGui();
+    // Copies root\tarvex into the uniGUI folder box's folder (see UniGuiInstallation::CopyTarvexFolder).
+    bool CopyUniGuiFolder();
+
     TfrmPrincipalServices FServices;
-    TfrmPrincipalHooks FHooks;
+    std::function<void(TfrmPrincipal& Form)> FRunInstallationStandIn;
     int FRunDepth = 0;
 
     std::unique_ptr<TBorRADToolInstallations> FRadToolInstall;

@@ -103,7 +103,8 @@ TEST_F(TargetPaths, WithNoPlatformEntryChosenThePlatformAndLibraryStayAsTheyWere
 }
 
 TEST_F(TargetPaths, ALineStandsForTheInstallationItNamesNotForItsPosition) {
-    SimulatedIde builder(SimulatedIde::CppBuilder(6));  // "c6", found first, shows no line
+    // "c6", found first, shows no line; its dcc32.exe lets the start-up hook its compiler
+    SimulatedIde builder(SimulatedIde::CppBuilder(6).WithTools({L"bcc32.exe", L"dcc32.exe"}));
     SimulatedIde rio(SimulatedIde::Bds(20));
     auto frm = Harness.Open();
     SelectLine(*frm, 0);

@@ -9,7 +9,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
-#include "wizard/InstallationRun.h"
 
 using namespace TestSupport;
 using K = ui::TWizardButtonKind;
@@ -93,10 +92,7 @@ std::vector<std::wstring> Concat(std::initializer_list<std::vector<std::wstring>
     return all;
 }
 
-Wizard::Wizard(const char* configIni) : Ini(std::string(configIni)) {
-    Harness.Hooks = TInstallationRun::Hooks();
-    Frm = Harness.Open();
-}
+Wizard::Wizard(const char* configIni) : Ini(std::string(configIni)) { Frm = Harness.Open(); }
 
 int Wizard::LineOf(const std::wstring& displayName) const {
     for (int i = 0; i < Frm->chkDelphiVersion->Count(); ++i)

@@ -1,5 +1,5 @@
-// What the end-to-end runs share: a product folder as the maker ships it, the wizard's window with the
-// installation run hooked in, log files read back, and line patterns to compare them with.
+// What the end-to-end runs share: a product folder as the maker ships it, the wizard's window with its
+// own installation run, log files read back, and line patterns to compare them with.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -40,7 +40,7 @@ std::vector<std::wstring> Header(const TfrmPrincipal& frm, const std::wstring& r
                                  int index, const std::wstring& platformText);
 std::vector<std::wstring> Concat(std::initializer_list<std::vector<std::wstring>> parts);
 
-// The window with the real installation run and scripted dialogs; config.ini as given.
+// The window with its own installation run and scripted dialogs; config.ini as given.
 struct Wizard {
     explicit Wizard(const char* configIni);
     TestSupport::ConfigIniBesideExecutable Ini;

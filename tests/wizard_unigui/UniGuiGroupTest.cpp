@@ -6,7 +6,6 @@
 #include "WizardHarness.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
-#include "wizard/InstallationRun.h"
 #include "wizard/UniGuiInstallation.h"
 
 using namespace TestSupport;
@@ -23,7 +22,6 @@ struct UniGuiWindow : ::testing::Test {
     WizardHarness harness;
 
     std::unique_ptr<TfrmPrincipal> OpenAndLeaveWelcome() {
-        harness.Hooks = TInstallationRun::Hooks();
         auto frm = harness.Open();
         frm->Wizard->Button(K::bkNext)->Click();
         EXPECT_EQ(frm->wzPageConfiguration, frm->Wizard->ActivePage());

@@ -10,9 +10,11 @@
 #include "TestSupport.h"
 #include "WizardHarness.h"
 #include "platform/FileSystem.h"
+#include "platform/Registry.h"
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
+#include "wizard/UniGuiInstallation.h"
 
 using namespace TestSupport;
 using K = ui::TWizardButtonKind;
@@ -84,7 +86,8 @@ TEST_F(WizardWindow, ListsTheNamedVersionsInCollectionOrderAndStartsOnTheFirst) 
 }
 
 TEST_F(WizardWindow, EveryLineNamesItsOwnInstallationWhenAnUnnamedOneComesFirst) {
-    SimulatedIde builder(SimulatedIde::CppBuilder(6));  // tag "c6": no display name, found first
+    // tag "c6": no display name, found first; its dcc32.exe lets the start-up hook its compiler
+    SimulatedIde builder(SimulatedIde::CppBuilder(6).WithTools({L"bcc32.exe", L"dcc32.exe"}));
     SimulatedIde rio(SimulatedIde::Bds(20));
     ConfigIniBesideExecutable ini(CloudIni);
     auto frm = Harness.Open();
@@ -203,12 +206,17 @@ TEST_F(WizardWindow, ConfigurationRefusesThreeTimesInOrderAndLeavesTheFocusOnThe
 
 TEST_F(WizardWindow, WelcomeRefusesWhileBdsRunsAndStillFillsTheUniGuiBox) {
     ConfigIniBesideExecutable ini(UniGuiIni);
-    int detections = 0;
-    std::wstring detected = L"C:\\Program Files (x86)\\FMSoft\\Framework\\uniGUI\\uni-1.90.0.1501\\";
-    Harness.Hooks.DetectUniGui = [&](TfrmPrincipal&) {
-        ++detections;
-        return detected;
-    };
+    // uniGUI as its installer leaves it: the uninstall entry and one version folder under its location.
+    ScopedRegistryKey keyA{HKEY_LOCAL_MACHINE, UniGuiInstallation::UninstallKeyA};
+    ScopedRegistryKey keyB{HKEY_LOCAL_MACHINE, UniGuiInstallation::UninstallKeyB};
+    ScopedRegistryKey keyC{HKEY_LOCAL_MACHINE, UniGuiInstallation::UninstallKeyC};
+    TempFolder fmsoft(L"fmsoft");
+    const std::wstring versionFolder = fmsoft / L"uniGUI\\uni-1.90.0.1501";
+    FileSystem::ForceDirectories(versionFolder);
+    RegKey::Create(HKEY_LOCAL_MACHINE, UniGuiInstallation::UninstallKeyA).WriteString(L"InstallLocation", fmsoft.Path() + L"\\");
+    const std::wstring detected = versionFolder + L"\\";
+    // Each detection overwrites the box, so what it holds after a Next tells whether the detection ran.
+    const std::wstring beforeDetection = L"C:\\antes\\";
     auto frm = Harness.Open();
     {
         TempFolder folder(L"bds");
@@ -216,6 +224,7 @@ TEST_F(WizardWindow, WelcomeRefusesWhileBdsRunsAndStillFillsTheUniGuiBox) {
         ASSERT_TRUE(CopyFileW(FixtureProgram(L"idle_process").c_str(), bds.c_str(), FALSE));
         RunningProgram ide(bds);
 
+        frm->edtDirUnigui->SetText(beforeDetection);
         frm->Wizard->Button(K::bkNext)->Click();
 
         EXPECT_EQ(frm->wzPageWelcome, frm->Wizard->ActivePage());
@@ -225,16 +234,15 @@ TEST_F(WizardWindow, WelcomeRefusesWhileBdsRunsAndStillFillsTheUniGuiBox) {
         EXPECT_EQ(ui::ApplicationTitle(), Harness.Dialogs->Boxes[0].Caption);
         EXPECT_EQ(L"test_wizard_window", Harness.Dialogs->Boxes[0].Caption);
         EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), Harness.Dialogs->Boxes[0].Flags);
-        EXPECT_EQ(1, detections);
         EXPECT_EQ(detected, frm->edtDirUnigui->Text());
         ide.Terminate();
     }
-    // The IDE closed: Next moves on; an empty detection empties the box.
-    detected.clear();
+    // The IDE closed: Next moves on; an empty detection (the version folder is gone) empties the box.
+    ASSERT_TRUE(RemoveDirectoryW(versionFolder.c_str()));
+    frm->edtDirUnigui->SetText(beforeDetection);
     frm->Wizard->Button(K::bkNext)->Click();
     EXPECT_EQ(frm->wzPageConfiguration, frm->Wizard->ActivePage());
     EXPECT_EQ(1u, Harness.Dialogs->Boxes.size());
-    EXPECT_EQ(2, detections);
     EXPECT_EQ(L"", frm->edtDirUnigui->Text());
 }
 
@@ -286,7 +294,7 @@ TEST_F(WizardWindow, TheRunIsStartedByTheRunButtonAndByNextWhichStays) {
     SimulatedIde d7(SimulatedIde::Delphi(7));
     ConfigIniBesideExecutable ini(CloudIni);
     int runs = 0;
-    Harness.Hooks.RunInstallation = [&](TfrmPrincipal&) { ++runs; };
+    Harness.RunInstallationStandIn = [&](TfrmPrincipal&) { ++runs; };
     auto frm = Harness.Open();
     ToInstallation(*frm, {0}, 0);
     frm->btnInstalar->Click();
@@ -390,7 +398,7 @@ TEST_F(WizardWindow, ClosingIsRefusedDuringARunAndAllowedAfterIt) {
     SimulatedIde d7(SimulatedIde::Delphi(7));
     ConfigIniBesideExecutable ini(CloudIni);
     bool aliveDuringRun = false;
-    Harness.Hooks.RunInstallation = [&](TfrmPrincipal& frm) {
+    Harness.RunInstallationStandIn = [&](TfrmPrincipal& frm) {
         TfrmPrincipal::TRunScope run(frm);
         // The user presses the close box while the run lets messages run.
         PostMessageW(frm.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -415,16 +423,15 @@ TEST_F(WizardWindow, ClosingIsRefusedDuringARunAndAllowedAfterIt) {
 
 TEST_F(WizardWindow, AnErrorWhileHookingAnInstallationEndsStartUpButTheWindowOpens) {
     SimulatedIde d7(SimulatedIde::Delphi(7));
-    SimulatedIde rio(SimulatedIde::Bds(20));
+    SimulatedIde rio(SimulatedIde::Bds(20).WithTools({}));  // no dcc32.exe: hooking it raises
     ConfigIniBesideExecutable ini(CloudIni);
-    std::vector<std::wstring> hooked;
-    Harness.Hooks.InstallCompilerHooks = [&](TfrmPrincipal&, TBorRADToolInstallation& installation) {
-        hooked.push_back(installation.IDEVersionNumberStr());
-        if (installation.IDEVersionNumberStr() == L"d26") throw Exception(L"dcc32.exe not found");
-    };
     auto frm = Harness.Open();
 
-    EXPECT_EQ((std::vector<std::wstring>{L"d7", L"d26"}), hooked);
+    // Delphi 7 was hooked (its output goes to the log) before the error; Rio was tried and raised.
+    ASSERT_EQ(2, frm->RadToolInstall()->Count());
+    EXPECT_EQ(L"d7", frm->RadToolInstall()->Installations(0).IDEVersionNumberStr());
+    EXPECT_TRUE(frm->RadToolInstall()->Installations(0).OutputCallback());
+    EXPECT_FALSE(frm->RadToolInstall()->Installations(1).OutputCallback());
     ASSERT_EQ(1u, Harness.Dialogs->Boxes.size());
     EXPECT_EQ(L"dcc32.exe not found.", Harness.Dialogs->Boxes[0].Text);
     EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), Harness.Dialogs->Boxes[0].Flags);

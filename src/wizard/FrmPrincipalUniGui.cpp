@@ -1,0 +1,25 @@
+// TfrmPrincipal: the uniGUI installation shown in the "Registro do uniGUI" group, and the copy of the maker's
+// tarvex folder into it.
+#include "wizard/FrmPrincipal.h"
+#include "wizard/UniGuiInstallation.h"
+
+std::wstring TfrmPrincipal::DetectUniGui() {
+    const UniGuiInstallation::TDetection found = UniGuiInstallation::Detect();
+    if (found.Entry) {
+        const auto& entry = *found.Entry;
+        grpRegisterUnigui->SetCaption(L"Registro do uniGUI - " + entry.CodeFileName);
+        lbluniGUI->SetCaption(entry.DisplayName);
+        FDisplayUniGui = entry.DisplayName;
+        imgUniGuiWebYes->SetVisible(entry.WebPresent());
+        imgUniGuiWebNo->SetVisible(!entry.WebPresent());
+        imgUniGuiMobileYes->SetVisible(entry.MobilePresent());
+        imgUniGuiMobileNo->SetVisible(!entry.MobilePresent());
+    }
+    FMobile = imgUniGuiMobileYes->Visible();
+    return found.Folder;
+}
+
+bool TfrmPrincipal::CopyUniGuiFolder() {
+    return UniGuiInstallation::CopyTarvexFolder(edtDirUnigui->Text(), edtDiretorio->Text(),
+                                                [this](const std::wstring& line) { AddLog(line); });
+}
