@@ -117,7 +117,7 @@ std::wstring TfrmPrincipal::HeaderBlock() const {
 
 void TfrmPrincipal::GeneratePackageFile() {
     if (FTipoInstalacao != TTipoInstalacao::UniGui && FTipoInstalacao != TTipoInstalacao::Cloud) return;
-    AddLog(std::wstring());
+    AddLog(L"");
     AddLog(L"Criando os dpk da versão selecionada...");
     TGenerator::Dpk(FTipoInstalacao, vDirRoot, vVersionNumber, FMobile);
 }
@@ -174,7 +174,7 @@ void TfrmPrincipal::BuildPackages(const TStringList& Packages, TPackageStep Step
                                  : TStepTexts{L"INSTALANDO OS PACOTES...", L"Pacote \"%ls\" instalado com sucesso.",
                                               L"Ocorreu um erro ao instalar o pacote \"%ls\"."};
     TBorRADToolInstallation& installation = CurrentInstallation();
-    AddLog(std::wstring());
+    AddLog(L"");
     AddLog(texts.Heading);
     for (const auto& entry : Packages) {
         if (!IsPackageSourceFile(entry)) continue;
@@ -198,10 +198,10 @@ void TfrmPrincipal::BuildPackages(const TStringList& Packages, TPackageStep Step
 
 void TfrmPrincipal::InstallPackagesOrSayWhyNot(const TStringList& Packages) {
     if (cmbPlatform->ItemIndex() != 0) {
-        AddLog(std::wstring());
+        AddLog(L"");
         AddLog(L"Para a plataforma de 64 bits os pacotes são somente compilados.");
     } else if (FCountErros > 0) {
-        AddLog(std::wstring());
+        AddLog(L"");
         AddLog(L"Abortando... Ocorreram erros na compilação dos pacotes.");
     } else {
         BuildPackages(Packages, TPackageStep::psInstall);
@@ -221,7 +221,7 @@ TfrmPrincipal::TVersionOutcome TfrmPrincipal::CloseVersion() {
         }
     }
     if (FCountErros == 0) {
-        AddLog(std::wstring());
+        AddLog(L"");
         AddLog(L"Instalação efetuada com sucesso.");
     }
     return TVersionOutcome::voNextVersion;
