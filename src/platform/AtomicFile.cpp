@@ -32,18 +32,9 @@ std::wstring UniqueSuffix() {
     return L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"-" +
            std::to_wstring(GetTickCount64() % 1000000) + L".tmp";
 }
-}  // namespace
 
-void ReplaceContents(std::wstring_view path, std::string_view bytes) {
-    const std::wstring target(path);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    THROW_LAST_ERROR_IF(attributes == INVALID_FILE_ATTRIBUTES, "GetFileAttributesW", target);
-    if (attributes & FILE_ATTRIBUTE_READONLY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
-    // The new file takes the place of the old one with the old one's visible attributes.
-    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-
+// Writes the bytes beside target and renames the new file onto it, keeping the given attributes.
+void PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) {
     unique_hfile file;
     std::wstring tempPath;
     for (int attempt = 0; !file; ++attempt) {
@@ -70,6 +61,30 @@ void ReplaceContents(std::wstring_view path, std::string_view bytes) {
         !MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
         "MoveFileExW", target);
     temp.Release();
+}
+}  // namespace
+
+void ReplaceContents(std::wstring_view path, std::string_view bytes) {
+    const std::wstring target(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    THROW_LAST_ERROR_IF(attributes == INVALID_FILE_ATTRIBUTES, "GetFileAttributesW", target);
+    if (attributes & FILE_ATTRIBUTE_READONLY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
+    // The new file takes the place of the old one with the old one's visible attributes.
+    PutInPlace(target, bytes,
+               attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+}
+
+void WriteContents(std::wstring_view path, std::string_view bytes) {
+    const std::wstring target(path);
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) THROW_WIN32(error, "GetFileAttributesW", target);
+        PutInPlace(target, bytes, 0);
+        return;
+    }
+    ReplaceContents(path, bytes);
 }
 
 }  // namespace AtomicFile

@@ -10,4 +10,8 @@ namespace AtomicFile {
 // (ERROR_ACCESS_DENIED), as the system refuses to overwrite it.
 void ReplaceContents(std::wstring_view path, std::string_view bytes);
 
+// As ReplaceContents, and a missing file is created the same way (its folder must exist): readers see either
+// no file or the whole file, never a part of it.
+void WriteContents(std::wstring_view path, std::string_view bytes);
+
 }  // namespace AtomicFile

@@ -226,6 +226,15 @@ void RegKey::WriteBinary(std::wstring_view name, const void* data, size_t size) 
     WriteRaw(name, REG_BINARY, data, size);
 }
 
+void RegKey::WriteValue(const RegValue& value) const {
+    // Wine's registry adds a terminating NUL to text data when the character just past the data is NUL; a
+    // character other than NUL there keeps the data exactly as given, on Windows as well.
+    std::vector<BYTE> padded(value.Data);
+    padded.push_back(0xFF);
+    padded.push_back(0xFF);
+    WriteRaw(value.Name, value.Type, padded.data(), value.Data.size());
+}
+
 bool RegKey::DeleteValue(std::wstring_view name) const {
     std::wstring n(name);
     LONG rc = RegDeleteValueW(FKey.get(), n.c_str());

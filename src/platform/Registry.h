@@ -64,6 +64,8 @@ public:
     void WriteExpandString(std::wstring_view name, std::wstring_view value) const;
     void WriteDword(std::wstring_view name, DWORD value) const;
     void WriteBinary(std::wstring_view name, const void* data, size_t size) const;
+    // Stores a value exactly as read (its name, type and data bytes), as Values() or TryReadValue gave it.
+    void WriteValue(const RegValue& value) const;
     // Deletes a value; returns false when it did not exist.
     bool DeleteValue(std::wstring_view name) const;
 

@@ -59,3 +59,22 @@ TEST(AtomicFile, AFailedReplaceLeavesTheOriginalAndRemovesTheTemporaryFile) {
     EXPECT_THROW(AtomicFile::ReplaceContents(folder / L"missing.proj", "x"), Win32Error);
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::wstring>{L"EnvOptions.proj"});
 }
+
+TEST(AtomicFile, WriteContentsCreatesAMissingFileInOneStepAndReplacesAnExistingOne) {
+    TestSupport::TempFolder folder(L"atomic");
+    const std::wstring file = folder / L"14032019093015.undo.json";
+
+    AtomicFile::WriteContents(file, "first");
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "first");
+    AtomicFile::WriteContents(file, "");
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "");
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::wstring>{L"14032019093015.undo.json"});
+
+    // The folder is not made: a missing one is the caller's mistake, and nothing is left behind.
+    EXPECT_THROW(AtomicFile::WriteContents(folder / L"Log\\x.json", "x"), Win32Error);
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::wstring>{L"14032019093015.undo.json"});
+    // A folder in the file's place is refused, as ReplaceContents refuses it.
+    CreateDirectoryW((folder / L"taken").c_str(), nullptr);
+    EXPECT_THROW(AtomicFile::WriteContents(folder / L"taken", "x"), Win32Error);
+    EXPECT_TRUE(FileSystem::DirectoryExists(folder / L"taken"));
+}

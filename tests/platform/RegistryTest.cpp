@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/Registry.h"
+#include "rtl/Text.h"
 
 using TestSupport::ScopedRegistryKey;
 
@@ -34,4 +35,26 @@ TEST(Registry, MachineKeysLiveInThe32BitView) {
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QZTests\\View", 0, KEY_READ | KEY_WOW64_64KEY, &raw),
               ERROR_SUCCESS);
     RegCloseKey(raw);
+}
+
+TEST(Registry, AValueWrittenAsReadKeepsItsTypeAndEveryByte) {
+    ScopedRegistryKey scope(HKEY_CURRENT_USER, L"Software\\QZTests\\RawValues");
+    RegKey key = RegKey::Create(HKEY_CURRENT_USER, L"Software\\QZTests\\RawValues");
+    auto bytes = [](std::string_view s) { return std::vector<BYTE>(s.begin(), s.end()); };
+    // Shapes a text reader would smooth over: no terminating NUL, an inner NUL, an odd length, no data at all.
+    const std::vector<RegValue> values = {
+        {L"Unterminated", REG_SZ, bytes(std::string_view("C\0:\0", 4))},
+        {L"Inner NUL", REG_EXPAND_SZ, bytes(std::string_view("a\0\0\0b\0\0\0", 8))},
+        {L"Odd", REG_SZ, bytes(std::string_view("abc", 3))},
+        {L"Empty binary", REG_BINARY, {}},
+        {L"Lists", REG_MULTI_SZ, bytes(std::string_view("x\0\0\0y\0\0\0\0\0", 10))},
+        {L"", REG_DWORD, bytes(std::string_view("\x01\x02\x03\x04", 4))},
+    };
+    for (const RegValue& value : values) key.WriteValue(value);
+    for (const RegValue& value : values) {
+        const auto read = key.TryReadValue(value.Name);
+        ASSERT_TRUE(read) << Text::ToUtf8(value.Name);
+        EXPECT_EQ(read->Type, value.Type) << Text::ToUtf8(value.Name);
+        EXPECT_EQ(read->Data, value.Data) << Text::ToUtf8(value.Name);
+    }
 }

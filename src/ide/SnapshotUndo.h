@@ -1,0 +1,97 @@
+// Undoing installation runs: every place a run changed goes back to its state before the run, unless it was
+// changed again since the run (someone else installed something meanwhile). Such places are conflicts: the
+// caller lists them and decides whether to go on with the rest, which leaves the conflicting places as they are.
+//
+// Each place is put back in one step (see TSnapshotPlaces), so an undo that is stopped half-way (the process
+// killed) leaves every place either as the run left it or as it was before; undoing again then finishes the
+// job, since places already put back are recognised and left alone.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/InstallationSnapshot.h"
+
+// One snapshot in its file.
+struct TSnapshotTarget {
+    std::wstring FileName;
+    size_t Index = 0;
+};
+
+enum class TUndoAction { uaRestored, uaRemoved };
+
+// One place put back by an undo.
+struct TUndoStep {
+    TUndoAction Action = TUndoAction::uaRestored;
+    std::wstring Ide;    // the IDE's name
+    std::wstring Place;  // TSnapshotPlaces::Describe of the place
+};
+
+// A place that changed since the run, with the IDE it belongs to.
+struct TUndoConflict {
+    std::wstring Ide;
+    std::wstring Place;
+};
+
+class TSnapshotUndo {
+public:
+    // The snapshots not undone yet of the newest run that has any, in a Log folder; newest first. Empty when
+    // there is none. A damaged snapshot file raises ESnapshotError naming it.
+    static std::vector<TSnapshotTarget> LatestRun(const std::wstring& LogFolder);
+    // The snapshots not undone yet of one run; newest first.
+    static std::vector<TSnapshotTarget> OfRun(const std::wstring& LogFolder, const std::wstring& Run);
+    // The snapshots not undone yet of one log file, named as in the Log folder with or without ".log"
+    // ("14032019093015" or "14032019093015.log"); newest first. A log without a snapshot file raises
+    // ESnapshotError.
+    static std::vector<TSnapshotTarget> OfLog(const std::wstring& LogFolder, const std::wstring& LogName);
+
+    // Reads the snapshots and compares every place they hold with its state now.
+    explicit TSnapshotUndo(std::vector<TSnapshotTarget> Targets);
+
+    // The places that changed since their run, in the order of the snapshots.
+    const std::vector<TUndoConflict>& Conflicts() const { return FConflicts; }
+    // Whether a snapshot lacks the state after its run (the run never finished): its places are put back
+    // without telling whether they changed since the run.
+    bool Unverified() const { return FUnverified; }
+    // Whether any place would be put back.
+    bool HasWork() const { return FWork > 0; }
+    // The IDEs of the snapshots, newest first.
+    std::vector<std::wstring> Ides() const;
+
+    // Compares again and puts back every place that is not in conflict, snapshot by snapshot (newest first),
+    // reporting each place as it is put back; then marks each snapshot undone, with the places it left alone.
+    // A copy of a file whose contents no longer match the snapshot raises ESnapshotError before anything of
+    // that snapshot is changed; a failing write raises the platform's error and leaves the snapshot as it was,
+    // so undoing again carries on.
+    void Apply(const std::function<void(const TUndoStep&)>& Report = {});
+
+private:
+    struct TLoaded {
+        TSnapshotTarget Target;
+        TInstallationSnapshot Snapshot;
+        std::wstring CopiesFolder;
+    };
+    void Plan();
+
+    std::vector<TLoaded> FSnapshots;
+    std::vector<TUndoConflict> FConflicts;
+    bool FUnverified = false;
+    size_t FWork = 0;
+};
+
+enum class TUndoConflicts {
+    ucStop,  // change nothing when a place changed since its run (or a snapshot cannot tell)
+    ucGoOn,  // put back the rest and leave those places as they are
+};
+
+struct TUndoOutcome {
+    bool Applied = false;
+    std::vector<TUndoConflict> Conflicts;
+    bool Unverified = false;
+    std::vector<TUndoStep> Steps;
+};
+
+// Undoes the snapshots: with ucStop nothing is changed when there are conflicts or unverified snapshots, and
+// the outcome lists them; otherwise every other place is put back, each one reported as it is.
+TUndoOutcome UndoSnapshots(std::vector<TSnapshotTarget> Targets, TUndoConflicts OnConflict,
+                           const std::function<void(const TUndoStep&)>& Report = {});

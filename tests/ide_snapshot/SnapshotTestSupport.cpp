@@ -1,0 +1,105 @@
+#include "SnapshotTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "ide/BorRADToolIdePackages.h"
+#include "platform/FileSystem.h"
+#include "platform/Registry.h"
+#include "rtl/Text.h"
+
+namespace SnapshotTestSupport {
+
+namespace {
+std::wstring Hex(const std::vector<BYTE>& bytes) {
+    std::wstring s;
+    for (const BYTE b : bytes) s += Text::Format(L"%02x", b);
+    return s;
+}
+
+void DumpKey(const RegKey& key, const std::wstring& relative, std::map<std::wstring, std::wstring>& dump) {
+    dump[relative + L"\\"] = L"key";
+    for (const RegValue& v : key.Values()) dump[relative + L"|" + v.Name] = std::to_wstring(v.Type) + L":" + Hex(v.Data);
+    for (const std::wstring& child : key.SubKeyNames()) {
+        const auto sub = key.TryOpenChild(child);
+        if (sub) DumpKey(*sub, relative + L"\\" + child, dump);
+    }
+}
+
+void DumpTree(const std::wstring& folder, const std::wstring& relative, std::map<std::wstring, std::string>& dump) {
+    for (const auto& e : FileSystem::ListEntries(folder + L"\\*")) {
+        if (e.Name == L"." || e.Name == L"..") continue;
+        const std::wstring path = folder + L"\\" + e.Name, rel = relative + e.Name;
+        if (e.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            dump[rel + L"\\"] = "<folder>";
+            DumpTree(path, rel + L"\\", dump);
+        } else {
+            dump[rel] = TestSupport::ReadFileBytes(path);
+        }
+    }
+}
+
+std::wstring WithoutFragment(const std::wstring& list, const std::wstring& fragment) {
+    std::vector<std::wstring> kept;
+    for (const auto& item : Text::Split(list, L';'))
+        if (Text::FindNoCase(item, fragment) == std::wstring::npos) kept.push_back(item);
+    return Text::Join(kept, L";");
+}
+}  // namespace
+
+std::map<std::wstring, std::wstring> DumpRegistry(HKEY root, const std::wstring& path) {
+    std::map<std::wstring, std::wstring> dump;
+    if (const auto key = RegKey::TryOpen(root, path)) DumpKey(*key, L"", dump);
+    return dump;
+}
+
+std::map<std::wstring, std::string> DumpFolder(const std::wstring& folder) {
+    std::map<std::wstring, std::string> dump;
+    DumpTree(folder, L"", dump);
+    return dump;
+}
+
+TMachineState CaptureMachine(const SimulatedIde& ide, const std::wstring& root) {
+    TMachineState state;
+    state.Registry = DumpRegistry(HKEY_CURRENT_USER, ide.ConfigDataLocation());
+    if (!ide.EnvOptionsPath().empty()) state.EnvOptions = TestSupport::ReadFileBytes(ide.EnvOptionsPath());
+    state.Root = DumpFolder(root);
+    return state;
+}
+
+std::wstring LibraryFolder(const std::wstring& root, const TBorRADToolInstallation& installation, TBDSPlatform platform) {
+    return root + L"\\Lib\\Delphi\\Lib" + Text::UpperCaseAscii(installation.IDEVersionNumberStr()) +
+           (platform == bpWin64 ? L"x64" : L"");
+}
+
+std::wstring PackageFile(const std::wstring& root, const TBorRADToolInstallation& installation) {
+    return root + L"\\Packages\\TUniTarvex" + installation.IDEVersionNumberStr().substr(1) + L".dpk";
+}
+
+void ChangeAsARunDoes(TBorRADToolInstallation& installation, TBDSPlatform platform, const std::wstring& root) {
+    installation.SetRawLibrarySearchPath(platform, WithoutFragment(installation.GetRawLibrarySearchPath(platform), L"QZOld"));
+    installation.SetRawLibraryBrowsingPath(platform,
+                                           WithoutFragment(installation.GetRawLibraryBrowsingPath(platform), L"QZOld"));
+    installation.SetRawDebugDCUPath(platform, WithoutFragment(installation.GetRawDebugDCUPath(platform), L"QZOld"));
+    TBorRADToolIdePackages& packages = installation.IdePackages();
+    for (int i = packages.Count() - 1; i >= 0; --i)
+        if (Text::FindNoCase(packages.PackageFileNames(i), L"QZOld") != std::wstring::npos)
+            (void)packages.RemovePackage(packages.PackageFileNames(i));
+
+    const std::wstring dpk = PackageFile(root, installation);
+    TestSupport::WriteFileBytes(dpk, "package TUniTarvex;\r\n\r\ncontains QZUnit;\r\nend.\r\n");
+    const std::wstring library = LibraryFolder(root, installation, platform);
+    ASSERT_TRUE(FileSystem::ForceDirectories(library));
+    (void)installation.AddToLibraryBrowsingPath(library, platform);
+    (void)installation.AddToLibrarySearchPath(library, platform);
+    (void)installation.AddToLibrarySearchPath(root + L"\\Sources", platform);
+    (void)installation.AddToDebugDCUPath(library, platform);
+
+    const std::wstring bpl = library + L"\\" + Text::ChangeFileExt(Text::ExtractFileName(dpk), L".bpl");
+    TestSupport::WriteFileBytes(bpl, std::string("MZ new package binary\0\x01\x02", 24));
+    TestSupport::WriteFileBytes(Text::ChangeFileExt(bpl, L".dcp"), "new compiled package");
+    TestSupport::WriteFileBytes(library + L"\\QZUnit.dcu", "new compiled unit");
+    ASSERT_TRUE(installation.RegisterPackage(bpl, L"QZ components"));
+}
+
+}  // namespace SnapshotTestSupport
