@@ -6,9 +6,11 @@ const std::vector<std::wstring>& SnapshotRegistrySections() {
     static const std::vector<std::wstring> sections = {
         L"Library",            // search, browsing and debug DCU paths; per platform in its subkeys (BDS 9.0 on)
         L"Debugging",          // the classic IDEs' debug DCU path
-        L"Known Packages",     // registered design-time packages
-        L"Disabled Packages",  // registered but not loaded
-        L"Package Cache",      // the IDE's cache of package contents, cleaned when a package is registered
+        L"Known Packages",         // registered design-time packages
+        L"Disabled Packages",      // registered but not loaded
+        L"Known Packages x64",     // the same for the 64-bit IDE
+        L"Disabled Packages x64",  //
+        L"Package Cache",          // the IDE's cache of package contents, cleaned when a package is registered
     };
     return sections;
 }

@@ -10,8 +10,9 @@
 class TBorRADToolInstallation;
 
 // Sections (subkeys of the per-user key) that a run changes: the path lists of every platform ("Library"
-// and its platform subkeys, "Debugging" for the classic IDEs' debug DCU path), the package lists and the
-// package cache. A package list that a newer IDE keeps under another name is one more row here.
+// and its platform subkeys, "Debugging" for the classic IDEs' debug DCU path), the package lists of both IDEs
+// (the 64-bit IDE's end in " x64") and the package cache. A list that a newer IDE keeps under another name is
+// one more row here.
 const std::vector<std::wstring>& SnapshotRegistrySections();
 
 struct TSnapshotScope {

@@ -81,7 +81,10 @@ void ChangeAsARunDoes(TBorRADToolInstallation& installation, TBDSPlatform platfo
     installation.SetRawLibraryBrowsingPath(platform,
                                            WithoutFragment(installation.GetRawLibraryBrowsingPath(platform), L"QZOld"));
     installation.SetRawDebugDCUPath(platform, WithoutFragment(installation.GetRawDebugDCUPath(platform), L"QZOld"));
-    TBorRADToolIdePackages& packages = installation.IdePackages();
+    // Design-time packages go to the IDE that loads the platform's packages: the 64-bit IDE's lists for Win64
+    // where there is one.
+    const TBDSPlatform idePlatform = installation.HasIdeFor(platform) ? platform : bpWin32;
+    TBorRADToolIdePackages& packages = installation.IdePackages(idePlatform);
     for (int i = packages.Count() - 1; i >= 0; --i)
         if (Text::FindNoCase(packages.PackageFileNames(i), L"QZOld") != std::wstring::npos)
             (void)packages.RemovePackage(packages.PackageFileNames(i));
@@ -99,7 +102,7 @@ void ChangeAsARunDoes(TBorRADToolInstallation& installation, TBDSPlatform platfo
     TestSupport::WriteFileBytes(bpl, std::string("MZ new package binary\0\x01\x02", 24));
     TestSupport::WriteFileBytes(Text::ChangeFileExt(bpl, L".dcp"), "new compiled package");
     TestSupport::WriteFileBytes(library + L"\\QZUnit.dcu", "new compiled unit");
-    ASSERT_TRUE(installation.RegisterPackage(bpl, L"QZ components"));
+    ASSERT_TRUE(installation.RegisterPackage(bpl, L"QZ components", idePlatform));
 }
 
 }  // namespace SnapshotTestSupport

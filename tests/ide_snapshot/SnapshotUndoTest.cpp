@@ -103,6 +103,13 @@ TEST(InstallationSnapshot, ARunThenAnUndoGivesBackRegistryEnvOptionsAndFilesByte
         {"BDS 20.0 Win32, first installation", Used(SimulatedIde::Bds(20)), bpWin32, false},
         {"BDS 20.0 Win32 over an earlier installation", Used(SimulatedIde::Bds(20).WithSampleEnvironmentProj()), bpWin32, true},
         {"BDS 20.0 Win64", Used(SimulatedIde::Bds(20).WithTools({L"dcc32.exe", L"dcc64.exe"})), bpWin64, true},
+        {"BDS 37.0 Win64 with its 64-bit IDE",
+         Used(SimulatedIde::Bds(37).WithTools({L"dcc32.exe", L"dcc64.exe"}).With64BitIde())
+             .WithKnownPackage64(L"C:\\Old\\QZOldPack64.bpl", L"QZ old")
+             .WithDisabledPackage64(L"C:\\Old\\QZOldPack64.bpl", L"QZ old")
+             .WithKnownPackage64(L"C:\\Lib64\\dclOther.bpl", L"Other vendor"),
+         bpWin64, true},
+        {"BDS 37.0 Win32 beside its 64-bit IDE", Used(SimulatedIde::Bds(37).With64BitIde()), bpWin32, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
