@@ -6,6 +6,7 @@
 
 #include "platform/ComPtr.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemLibrary.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/Text.h"
@@ -16,10 +17,8 @@ using CreateXmlReaderFn = HRESULT(WINAPI*)(REFIID riid, void** ppvObject, IMallo
 
 // MinGW ships no import library for xmllite.dll, so its one entry point is looked up at run time, once.
 CreateXmlReaderFn XmlLiteCreateReader() {
-    static unique_hmodule module(LoadLibraryW(L"xmllite.dll"));
-    static CreateXmlReaderFn create =
-        module ? reinterpret_cast<CreateXmlReaderFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "CreateXmlReader")))
-               : nullptr;
+    static unique_hmodule module = SystemLibrary::Load(L"xmllite.dll");
+    static CreateXmlReaderFn create = SystemLibrary::Function<CreateXmlReaderFn>(module, "CreateXmlReader");
     if (!create) throw EXmlError(L"The XML parser xmllite.dll cannot be loaded: " + SystemErrorMessage(GetLastError()));
     return create;
 }

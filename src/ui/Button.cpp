@@ -11,7 +11,10 @@ TButton* TButton::Create(TContainer& parent, const TButtonArgs& args) {
 
 bool TButton::Click() {
     if (!Showing() || !Enabled()) return false;
-    SendMessageW(Handle(), BM_CLICK, 0, 0);
+    if (Windowless())
+        ParentCommand(BN_CLICKED);
+    else
+        SendMessageW(Handle(), BM_CLICK, 0, 0);
     return true;
 }
 

@@ -9,9 +9,13 @@ TCheckBox* TCheckBox::Create(TContainer& parent, const TCheckBoxArgs& args) {
     return c;
 }
 
-bool TCheckBox::Checked() const { return Handle() && SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool TCheckBox::Checked() const {
+    if (Windowless()) return FWindowlessChecked;
+    return Handle() && SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void TCheckBox::SetChecked(bool checked) {
+    FWindowlessChecked = checked;
     if (Handle()) SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 

@@ -25,6 +25,9 @@ protected:
     TCheckBox() = default;
     bool ParentCommand(WORD code) override;
     HBRUSH ParentCtlColor(HDC dc) override;
+
+private:
+    bool FWindowlessChecked = false;
 };
 
 }  // namespace ui

@@ -19,10 +19,14 @@ void TCheckListBox::CheckIndex(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
 }
 
-int TCheckListBox::Count() const { return Handle() ? static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)) : 0; }
+int TCheckListBox::Count() const {
+    if (Windowless()) return static_cast<int>(FWindowlessItems.size());
+    return Handle() ? static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)) : 0;
+}
 
 std::wstring TCheckListBox::Item(int index) const {
     CheckIndex(index);
+    if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].first;
     auto length = SendMessageW(Handle(), LB_GETTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     SendMessageW(Handle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
@@ -32,6 +36,11 @@ std::wstring TCheckListBox::Item(int index) const {
 
 int TCheckListBox::Add(std::wstring_view text, LPARAM data) {
     std::wstring s(text);
+    if (Windowless()) {
+        FWindowlessItems.emplace_back(std::move(s), data);
+        FChecked.push_back(false);
+        return static_cast<int>(FWindowlessItems.size()) - 1;
+    }
     int index = static_cast<int>(SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
     SendMessageW(Handle(), LB_SETITEMDATA, index, data);
     FChecked.insert(FChecked.begin() + index, false);
@@ -39,12 +48,14 @@ int TCheckListBox::Add(std::wstring_view text, LPARAM data) {
 }
 
 void TCheckListBox::Clear() {
-    SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+    FWindowlessItems.clear();
+    if (Handle()) SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
     FChecked.clear();
 }
 
 LPARAM TCheckListBox::ItemData(int index) const {
     CheckIndex(index);
+    if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].second;
     return SendMessageW(Handle(), LB_GETITEMDATA, index, 0);
 }
 
@@ -57,7 +68,7 @@ void TCheckListBox::SetChecked(int index, bool checked) {
     CheckIndex(index);
     FChecked[static_cast<size_t>(index)] = checked;
     RECT r;
-    if (SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+    if (Handle() && SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
         InvalidateRect(Handle(), &r, TRUE);
 }
 

@@ -39,6 +39,8 @@ private:
     void Toggle(int index);
 
     std::vector<bool> FChecked;
+    // Windowless: the lines and their numbers.
+    std::vector<std::pair<std::wstring, LPARAM>> FWindowlessItems;
 };
 
 }  // namespace ui

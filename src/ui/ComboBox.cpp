@@ -15,10 +15,14 @@ TComboBox* TComboBox::Create(TContainer& parent, const TComboBoxArgs& args) {
     return c;
 }
 
-int TComboBox::Count() const { return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)) : 0; }
+int TComboBox::Count() const {
+    if (Windowless()) return static_cast<int>(FWindowlessItems.size());
+    return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)) : 0;
+}
 
 std::wstring TComboBox::Item(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].first;
     auto length = SendMessageW(Handle(), CB_GETLBTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     SendMessageW(Handle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
@@ -28,23 +32,51 @@ std::wstring TComboBox::Item(int index) const {
 
 int TComboBox::Add(std::wstring_view text, LPARAM data) {
     std::wstring s(text);
+    if (Windowless()) {
+        FWindowlessItems.emplace_back(std::move(s), data);
+        return static_cast<int>(FWindowlessItems.size()) - 1;
+    }
     int index = static_cast<int>(SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
     SendMessageW(Handle(), CB_SETITEMDATA, index, data);
     return index;
 }
 
-void TComboBox::Clear() { SendMessageW(Handle(), CB_RESETCONTENT, 0, 0); }
+void TComboBox::Clear() {
+    if (Windowless()) {
+        FWindowlessItems.clear();
+        FWindowlessIndex = -1;
+        SetCaption(L"");
+        return;
+    }
+    SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);
+}
 
 LPARAM TComboBox::ItemData(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].second;
     return SendMessageW(Handle(), CB_GETITEMDATA, index, 0);
 }
 
-int TComboBox::ItemIndex() const { return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) : -1; }
+int TComboBox::ItemIndex() const {
+    if (Windowless()) return FWindowlessIndex;
+    return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) : -1;
+}
 
-void TComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, index, 0); }
+void TComboBox::SetItemIndex(int index) {
+    if (Windowless()) {
+        // As CB_SETCURSEL: a line out of range selects none; the field shows the selected line.
+        FWindowlessIndex = index >= 0 && index < Count() ? index : -1;
+        SetCaption(FWindowlessIndex >= 0 ? Item(FWindowlessIndex) : std::wstring());
+        return;
+    }
+    SendMessageW(Handle(), CB_SETCURSEL, index, 0);
+}
 
 void TComboBox::SetText(std::wstring_view text) {
+    if (Windowless()) {
+        SetCaption(text);
+        return;
+    }
     std::wstring s(text);
     SendMessageW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
 }

@@ -45,6 +45,9 @@ protected:
 
 private:
     int FDropDownCount = 8;
+    // Windowless: the lines with their numbers, and the selected line.
+    std::vector<std::pair<std::wstring, LPARAM>> FWindowlessItems;
+    int FWindowlessIndex = -1;
 };
 
 }  // namespace ui

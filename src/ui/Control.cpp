@@ -58,6 +58,12 @@ void TControl::CreateHandle(TContainer* parent, const wchar_t* className, std::w
         FFont = *args.Font;
     else if (parent)
         FFont = parent->Font();
+    if (parent && parent->Windowless()) FWindowless = true;
+    if (FWindowless) {
+        FWindowlessCaption = caption;
+        FWindowlessEnabled = args.Enabled;
+        return;
+    }
     if (parent) style |= WS_CHILD | WS_CLIPSIBLINGS;
     if (!args.Enabled) style |= WS_DISABLED;
     // Shown once laid out, so the window never appears at a wrong place.
@@ -163,6 +169,7 @@ void TControl::ReportException() noexcept {
 }
 
 std::wstring TControl::Caption() const {
+    if (FWindowless) return FWindowlessCaption;
     if (!FHandle) return {};
     int length = GetWindowTextLengthW(FHandle);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -172,6 +179,7 @@ std::wstring TControl::Caption() const {
 }
 
 void TControl::SetCaption(std::wstring_view text) {
+    if (FWindowless) FWindowlessCaption = text;
     if (!FHandle) return;
     std::wstring s(text);
     SetWindowTextW(FHandle, s.c_str());
@@ -184,11 +192,18 @@ void TControl::SetVisible(bool visible) {
     if (FHandle) ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-bool TControl::Showing() const { return FHandle && IsWindowVisible(FHandle); }
+bool TControl::Showing() const {
+    if (FWindowless) return FVisible && (!FParent || FParent->Showing());
+    return FHandle && IsWindowVisible(FHandle);
+}
 
-bool TControl::Enabled() const { return FHandle && IsWindowEnabled(FHandle); }
+bool TControl::Enabled() const {
+    if (FWindowless) return FWindowlessEnabled;
+    return FHandle && IsWindowEnabled(FHandle);
+}
 
 void TControl::SetEnabled(bool enabled) {
+    if (FWindowless) FWindowlessEnabled = enabled;
     if (FHandle) EnableWindow(FHandle, enabled ? TRUE : FALSE);
 }
 

@@ -7,6 +7,10 @@
 //
 // Teardown: destroying a window destroys its child windows first; each control forgets its handle in
 // WM_NCDESTROY, so the C++ objects (owned by their container) may outlive their windows safely.
+//
+// Windowless: the controls of a form made without windows (TFormArgs::Windowless) create none. Each keeps
+// its state (caption, enabled state, items, ticks, selection) in the object and answers from it, as the
+// VCL's controls do before their windows exist; nothing is drawn, measured or focused.
 #pragma once
 #include <windows.h>
 
@@ -53,6 +57,8 @@ public:
     virtual ~TControl();
 
     HWND Handle() const { return FHandle; }
+    // Made without a window (see above); true for every control of a windowless form.
+    bool Windowless() const { return FWindowless; }
     TContainer* Parent() const { return FParent; }
     // The top-level form this control belongs to (itself for a form).
     TForm* Form() const;
@@ -65,7 +71,8 @@ public:
     // The control's own visibility; the window also needs visible parents to show.
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
-    // Visible on the screen: this window and every parent visible.
+    // Visible on the screen: this window and every parent visible (windowless: would be, by the controls'
+    // own visibility).
     bool Showing() const;
     bool Enabled() const;
     void SetEnabled(bool enabled);
@@ -93,7 +100,8 @@ public:
 protected:
     TControl() = default;
 
-    // Creates the window. ownClass: the class is one of this layer's (registered on first use).
+    // Creates the window, or only takes the settings when the parent (or, for a form, the form) is windowless.
+    // ownClass: the class is one of this layer's (registered on first use).
     void CreateHandle(TContainer* parent, const wchar_t* className, std::wstring_view caption, DWORD style,
                       DWORD exStyle, const TControlArgs& args, bool ownClass);
     // Registers one of this layer's window classes once per process.
@@ -108,6 +116,9 @@ protected:
     // flickers), WM_PAINT, and WM_PRINTCLIENT (for printing into another device context, as screenshots do).
     // Empty for any other message.
     std::optional<LRESULT> PaintMessage(UINT msg, WPARAM wParam);
+
+    // A form made without windows sets this before CreateHandle; child controls take it from their parent.
+    void SetWindowless() { FWindowless = true; }
 
     // Notifications the parent hands back to the control that sent them; true when handled.
     virtual bool ParentCommand(WORD /*code*/) { return false; }
@@ -139,6 +150,9 @@ private:
     void Detach();
 
     HWND FHandle = nullptr;
+    bool FWindowless = false;
+    std::wstring FWindowlessCaption;
+    bool FWindowlessEnabled = true;
     TContainer* FParent = nullptr;
     bool FOwnClass = false;
     bool FVisible = true;

@@ -8,12 +8,14 @@ TEdit* TEdit::Create(TContainer& parent, const TEditArgs& args) {
     TEdit* e = parent.Adopt(std::unique_ptr<TEdit>(new TEdit()));
     e->CreateHandle(&parent, L"EDIT", args.Text, ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP, WS_EX_CLIENTEDGE, args.Common,
                     false);
-    if (!args.TextHint.empty())
+    e->FWindowlessTextHint = args.TextHint;
+    if (!args.TextHint.empty() && e->Handle())
         SendMessageW(e->Handle(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(args.TextHint.c_str()));
     return e;
 }
 
 std::wstring TEdit::TextHint() const {
+    if (Windowless()) return FWindowlessTextHint;
     wchar_t buffer[512] = L"";
     if (!Handle() || !SendMessageW(Handle(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(buffer), std::size(buffer)))
         return {};

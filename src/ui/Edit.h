@@ -26,6 +26,9 @@ public:
 protected:
     TEdit() = default;
     bool ParentCommand(WORD code) override;
+
+private:
+    std::wstring FWindowlessTextHint;
 };
 
 }  // namespace ui

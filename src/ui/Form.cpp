@@ -5,6 +5,7 @@
 
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/Dpi.h"
 
 namespace ui {
 
@@ -53,9 +54,13 @@ void TForm::CreateForm(const TFormArgs& args) {
     TControlArgs common;
     common.Bounds = {0, 0, args.ClientWidth, args.ClientHeight};
     common.Font = args.Font;
+    if (args.Windowless) {
+        SetWindowless();
+        CreateHandle(nullptr, L"QZForm", args.Caption, FormStyle, FormExStyle, common, true);
+        return;
+    }
     CreateHandle(nullptr, L"QZForm", args.Caption, FormStyle, FormExStyle, common, true);
-    FDpi = GetDpiForWindow(Handle());
-    if (FDpi == 0) FDpi = 96;
+    FDpi = WindowDpi(Handle());
     // Centre on the work area of the window's monitor.
     SIZE size = WindowSizeForClient();
     MONITORINFO mi{sizeof mi, {}, {}, 0};
@@ -73,15 +78,15 @@ void TForm::CreateForm(const TFormArgs& args) {
 
 SIZE TForm::WindowSizeForClient() const {
     RECT r{0, 0, ScaleToDpi(FClientWidth, FDpi), ScaleToDpi(FClientHeight, FDpi)};
-    AdjustWindowRectExForDpi(&r, FormStyle, FALSE, FormExStyle, FDpi);
+    AdjustWindowRectForDpi(r, FormStyle, FormExStyle, FDpi);
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
 void TForm::SetIconPicture(TPictureKind kind) {
     FIconPicture = kind;
     if (!Handle()) return;
-    unique_hicon big = CreatePictureIcon(kind, GetSystemMetricsForDpi(SM_CXICON, FDpi));
-    unique_hicon small = CreatePictureIcon(kind, GetSystemMetricsForDpi(SM_CXSMICON, FDpi));
+    unique_hicon big = CreatePictureIcon(kind, SystemMetricForDpi(SM_CXICON, FDpi));
+    unique_hicon small = CreatePictureIcon(kind, SystemMetricForDpi(SM_CXSMICON, FDpi));
     SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
     SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
     // The window holds the new icons before the old ones go.
@@ -97,7 +102,18 @@ void TForm::Show(int showCommand) {
 }
 
 void TForm::Close() {
-    if (Handle()) SendMessageW(Handle(), WM_CLOSE, 0, 0);
+    if (Handle()) {
+        SendMessageW(Handle(), WM_CLOSE, 0, 0);
+        return;
+    }
+    if (!Windowless() || FWindowlessClosed) return;
+    // WM_CLOSE's steps; hiding or minimising leaves nothing to do without a window.
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(canClose);
+    if (!canClose) return;
+    TCloseAction action = TCloseAction::caFree;
+    if (OnClose) OnClose(action);
+    if (action == TCloseAction::caFree) FWindowlessClosed = true;
 }
 
 void TForm::HandleException(std::exception_ptr error) noexcept {

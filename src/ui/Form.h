@@ -22,6 +22,9 @@ struct TFormArgs {
     TFontSpec Font{};
     // The main form ends the message loop when its window is destroyed.
     bool MainForm = true;
+    // No window at all, for this form or its controls: they keep their state in the objects (see TControl).
+    // Show does nothing; Close runs OnCloseQuery and OnClose, and the form counts as closed when freed.
+    bool Windowless = false;
 };
 
 class TForm : public TContainer {
@@ -37,7 +40,7 @@ public:
     void SetActiveControl(TControl* control) { FActiveControl = control; }
     // Asks OnCloseQuery, runs OnClose, then destroys the window (or hides or minimises it, as the action says).
     void Close();
-    bool Closed() const { return Handle() == nullptr; }
+    bool Closed() const { return Windowless() ? FWindowlessClosed : Handle() == nullptr; }
 
     UINT CurrentDpi() const { return FDpi; }
     TFontCache& Fonts() { return FFonts; }
@@ -72,6 +75,7 @@ private:
     UINT FDpi = 96;
     TFontCache FFonts;
     bool FMainForm = true;
+    bool FWindowlessClosed = false;
     int FClientWidth = 0;
     int FClientHeight = 0;
 };

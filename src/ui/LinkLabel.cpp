@@ -13,7 +13,8 @@ TLinkLabel* TLinkLabel::Create(TContainer& parent, const TLinkLabelArgs& args) {
     TControlArgs common = args.Common;
     common.Font = (common.Font ? *common.Font : parent.Font()).WithUnderline();
     l->CreateHandle(&parent, L"QZLinkLabel", args.Caption, WS_TABSTOP, 0, common, true);
-    if (!args.Hint.empty()) {
+    l->FWindowlessHint = args.Hint;
+    if (!args.Hint.empty() && l->Handle()) {
         HWND owner = l->Form() ? l->Form()->Handle() : parent.Handle();
         l->FToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
@@ -37,6 +38,7 @@ TLinkLabel::~TLinkLabel() {
 }
 
 std::wstring TLinkLabel::Hint() const {
+    if (Windowless()) return FWindowlessHint;
     if (!FToolTip || !IsWindow(FToolTip) || !Handle()) return {};
     wchar_t buffer[256] = L"";
     TTTOOLINFOW tool{};
@@ -49,6 +51,10 @@ std::wstring TLinkLabel::Hint() const {
 }
 
 void TLinkLabel::Click() {
+    if (Windowless()) {
+        if (Enabled()) Fire();
+        return;
+    }
     if (!Handle() || !Enabled()) return;
     SendMessageW(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
     SendMessageW(Handle(), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));

@@ -36,6 +36,7 @@ private:
 
     HWND FToolTip = nullptr;  // owned by the form's window; destroyed with it or by our destructor
     bool FPressed = false;
+    std::wstring FWindowlessHint;
 };
 
 }  // namespace ui

@@ -13,10 +13,14 @@ TListBox* TListBox::Create(TContainer& parent, const TListBoxArgs& args) {
     return l;
 }
 
-int TListBox::Count() const { return Handle() ? static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)) : 0; }
+int TListBox::Count() const {
+    if (Windowless()) return static_cast<int>(FWindowlessItems.size());
+    return Handle() ? static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)) : 0;
+}
 
 std::wstring TListBox::Item(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)];
     auto length = SendMessageW(Handle(), LB_GETTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     SendMessageW(Handle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
@@ -26,10 +30,17 @@ std::wstring TListBox::Item(int index) const {
 
 int TListBox::Add(std::wstring_view text) {
     std::wstring s(text);
+    if (Windowless()) {
+        FWindowlessItems.push_back(std::move(s));
+        return static_cast<int>(FWindowlessItems.size()) - 1;
+    }
     return static_cast<int>(SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
 }
 
-void TListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+void TListBox::Clear() {
+    FWindowlessItems.clear();
+    if (Handle()) SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+}
 
 void TListBox::UpdateFont() {
     TControl::UpdateFont();

@@ -1,6 +1,7 @@
 // List of text lines with a fixed line height.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ui/Container.h"
 
@@ -28,6 +29,7 @@ protected:
 
 private:
     int FItemHeight = 0;
+    std::vector<std::wstring> FWindowlessItems;
 };
 
 }  // namespace ui

@@ -15,6 +15,19 @@ TMemo* TMemo::Create(TContainer& parent, const TMemoArgs& args) {
 }
 
 void TMemo::AddLine(std::wstring_view line) {
+    if (Windowless()) {
+        FWindowlessLines.emplace_back();
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == L'\r' || line[i] == L'\n') {
+                if (line[i] == L'\r' && i + 1 < line.size() && line[i + 1] == L'\n') ++i;
+                FWindowlessLines.emplace_back();
+            } else {
+                FWindowlessLines.back() += line[i];
+            }
+        }
+        ++FEntries;
+        return;
+    }
     if (!Handle()) return;
     std::wstring text;
     if (FEntries > 0) text = L"\r\n";
@@ -38,11 +51,13 @@ void TMemo::AddLine(std::wstring_view line) {
 
 void TMemo::Clear() {
     FEntries = 0;
+    FWindowlessLines.clear();
     if (Handle()) SetWindowTextW(Handle(), L"");
 }
 
 std::vector<std::wstring> TMemo::Lines() const {
     if (FEntries == 0) return {};
+    if (Windowless()) return FWindowlessLines;
     std::wstring all = Caption();
     std::vector<std::wstring> lines;
     size_t start = 0;

@@ -27,6 +27,8 @@ protected:
 
 private:
     int FEntries = 0;
+    // Windowless: the lines as they would show.
+    std::vector<std::wstring> FWindowlessLines;
 };
 
 }  // namespace ui

@@ -191,7 +191,7 @@ int TWizard::ActivePageIndex() const {
 }
 
 void TWizard::SetActivePage(TWizardPage* page) {
-    if (!page || page == FActive || !Handle()) return;
+    if (!page || page == FActive || (!Handle() && !Windowless())) return;
     TWizardPage* from = FActive;
     FActive = page;
     page->SetVisible(true);
@@ -218,7 +218,8 @@ void TWizard::NextButtonClick() {
     bool stop = false;
     if (page->OnNextButtonClick) page->OnNextButtonClick(*page, stop);
     // The handler may have closed the window or moved the wizard itself.
-    if (!stop && Handle() && FActive == page) SelectNextPage();
+    const bool closed = Windowless() ? Form() && Form()->Closed() : !Handle();
+    if (!stop && !closed && FActive == page) SelectNextPage();
 }
 
 void TWizard::UpdateButtons() {
@@ -254,7 +255,7 @@ void TWizard::LayoutButtons() {
 
 void TWizard::EnsureFocus() {
     // Before the window shows, the form's active control decides.
-    if (!IsWindowVisible(Handle())) return;
+    if (!Handle() || !IsWindowVisible(Handle())) return;
     HWND focus = GetFocus();
     if (focus && IsWindowVisible(focus) && IsWindowEnabled(focus)) return;
     for (auto kind : {TWizardButtonKind::bkNext, TWizardButtonKind::bkFinish}) {

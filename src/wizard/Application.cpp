@@ -2,12 +2,17 @@
 
 #include <commctrl.h>
 
+#include "platform/ConsoleOutput.h"
+#include "platform/SystemLibrary.h"
 #include "ui/Application.h"
+#include "wizard/CommandLineOptions.h"
+#include "wizard/ExitCode.h"
 #include "wizard/FrmPrincipal.h"
+#include "wizard/UnattendedInstall.h"
 
-int RunApplication(HINSTANCE, int showCommand) {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
+namespace {
+
+int ShowWizard(int showCommand) {
     try {
         TfrmPrincipal frmPrincipal;
         frmPrincipal.Show(showCommand);
@@ -18,4 +23,47 @@ int RunApplication(HINSTANCE, int showCommand) {
                     MB_OK | MB_ICONERROR);
         return 1;
     }
+}
+
+// Text the user asked to see (/?): on the console, or in a message box when the program has none.
+void ShowText(TConsoleOutput& console, const std::wstring& text) {
+    if (console.Available())
+        console.WriteLine(text);
+    else
+        MessageBoxW(nullptr, text.c_str(), ui::ApplicationTitle().c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+int RunApplication(HINSTANCE, int showCommand) {
+    SystemLibrary::RestrictSearchToSystem32();
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    const std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
+    if (arguments.empty()) return ShowWizard(showCommand);
+
+    // A command line never opens a message box that waits, apart from /? started without a console.
+    TConsoleOutput console;
+    TCommandLineOptions options;
+    try {
+        options = ParseCommandLine(arguments);
+    } catch (const ECommandLineError& e) {
+        console.WriteLine(e.Message() + L" (/? shows the usage.)", TConsoleOutput::TStream::sError);
+        return static_cast<int>(TExitCode::ecBadArguments);
+    }
+    try {
+        switch (options.Action) {
+            case TCommandLineAction::caShowWizard:
+                return ShowWizard(showCommand);
+            case TCommandLineAction::caShowUsage:
+                ShowText(console, CommandLineUsage(ui::ApplicationTitle()));
+                return static_cast<int>(TExitCode::ecSuccess);
+            case TCommandLineAction::caInstall:
+                return static_cast<int>(TUnattendedInstall::Run(options, console));
+        }
+    } catch (...) {
+        console.WriteLine(ui::ExceptionMessage(std::current_exception()), TConsoleOutput::TStream::sError);
+    }
+    return static_cast<int>(TExitCode::ecFailed);
 }

@@ -44,7 +44,9 @@ TfrmPrincipalServices TfrmPrincipalServices::System() {
 }
 
 TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
-    : FServices(std::move(args.Services)), FRunInstallationStandIn(std::move(args.RunInstallationStandIn)) {
+    : FServices(std::move(args.Services)),
+      FRunInstallationStandIn(std::move(args.RunInstallationStandIn)),
+      FOnRunLine(std::move(args.OnRunLine)) {
     TFormArgs form;
     form.Caption = L"";
     form.ClientWidth = ClientWidth;
@@ -52,6 +54,7 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
     form.Color = clWhite;
     form.Font = TFontSpec{};  // Tahoma, 11 pixels, window text
     form.MainForm = args.MainForm;
+    form.Windowless = args.Windowless;
     CreateForm(form);
     SetIconPicture(TPictureKind::pkLogo);
     OnException = [this](std::exception_ptr error) { ShowException(*FServices.Dialogs, Handle(), error); };

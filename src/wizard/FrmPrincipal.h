@@ -61,6 +61,12 @@ struct TfrmPrincipalArgs {
     std::function<void(TfrmPrincipal& Form)> RunInstallationStandIn{};
     // The main form ends the message loop when it closes.
     bool MainForm = true;
+    // A window-free form for an installation without any window: the same controls, handlers and run, with
+    // the controls' state kept in the objects (see ui::TControl).
+    bool Windowless = false;
+    // Also handed every line the run shows in the Installation page's info list and log memo (an
+    // unattended installation writes them to the console).
+    std::function<void(const std::wstring& Line)> OnRunLine{};
 };
 
 class TfrmPrincipal : public ui::TForm {
@@ -257,6 +263,7 @@ private:
 
     TfrmPrincipalServices FServices;
     std::function<void(TfrmPrincipal& Form)> FRunInstallationStandIn;
+    std::function<void(const std::wstring& Line)> FOnRunLine;
     int FRunDepth = 0;
 
     std::unique_ptr<TBorRADToolInstallations> FRadToolInstall;

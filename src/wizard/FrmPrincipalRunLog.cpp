@@ -32,14 +32,17 @@ void TfrmPrincipal::DeriveTargetPaths() {
 
 void TfrmPrincipal::ShowRunInfo() {
     lbInfo->Clear();
-    lbInfo->Add(cmbDelphiVersion->Text() + L" " + cmbPlatform->Text());
-    lbInfo->Add(L"Dir. Instalação  : " + edtDiretorio->Text());
-    lbInfo->Add(L"Dir. Bibliotecas : " + vDirLibrary);
+    for (const std::wstring& line : {cmbDelphiVersion->Text() + L" " + cmbPlatform->Text(),
+                                     L"Dir. Instalação  : " + edtDiretorio->Text(), L"Dir. Bibliotecas : " + vDirLibrary}) {
+        lbInfo->Add(line);
+        if (FOnRunLine) FOnRunLine(line);
+    }
     ui::ProcessMessages();
 }
 
 void TfrmPrincipal::AddLog(const std::wstring& Line) {
     mmoLog->AddLine(Line);
+    if (FOnRunLine) FOnRunLine(Line);
     CompilerOutput(Line);
     ui::ProcessMessages();
 }
