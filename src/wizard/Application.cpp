@@ -2,12 +2,15 @@
 
 #include <commctrl.h>
 
+#include "ide/BorRADToolInstallations.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/SystemLibrary.h"
+#include "rtl/Text.h"
 #include "ui/Application.h"
 #include "wizard/CommandLineOptions.h"
 #include "wizard/ExitCode.h"
 #include "wizard/FrmPrincipal.h"
+#include "wizard/InstallationListing.h"
 #include "wizard/UnattendedInstall.h"
 
 namespace {
@@ -43,7 +46,7 @@ int RunApplication(HINSTANCE, int showCommand) {
     const std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
     if (arguments.empty()) return ShowWizard(showCommand);
 
-    // A command line never opens a message box that waits, apart from /? started without a console.
+    // A command line never opens a message box that waits, apart from /? and /LIST started without a console.
     TConsoleOutput console;
     TCommandLineOptions options;
     try {
@@ -59,6 +62,15 @@ int RunApplication(HINSTANCE, int showCommand) {
             case TCommandLineAction::caShowUsage:
                 ShowText(console, CommandLineUsage(ui::ApplicationTitle()));
                 return static_cast<int>(TExitCode::ecSuccess);
+            case TCommandLineAction::caListInstallations: {
+                const TBorRADToolInstallations installations;
+                const std::vector<std::wstring> lines = InstallationListing(installations);
+                if (lines.empty())
+                    console.WriteLine(L"No Delphi-family IDE was found on this machine.", TConsoleOutput::TStream::sError);
+                else
+                    ShowText(console, Text::Join(lines, L"\r\n"));
+                return static_cast<int>(TExitCode::ecSuccess);
+            }
             case TCommandLineAction::caInstall:
                 return static_cast<int>(TUnattendedInstall::Run(options, console));
         }

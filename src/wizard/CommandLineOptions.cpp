@@ -35,7 +35,8 @@ void ApplyVersions(TCommandLineOptions& options, const std::wstring& value) {
             throw ECommandLineError(L"/VERSIONS takes either \"all\" or version tags, not both: \"" + value + L"\".");
         if (!IsVersionTag(tag))
             throw ECommandLineError(L"\"" + Text::Trim(item) +
-                                    L"\" is not a version tag (a letter or two and a number, such as d7 or d26).");
+                                    L"\" is not a version tag (a letter or two and a number, such as d7 or d26); /LIST shows "
+                                    L"the tags of the IDEs found.");
         if (std::find(options.Versions.begin(), options.Versions.end(), tag) == options.Versions.end())
             options.Versions.push_back(tag);
     }
@@ -99,6 +100,11 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
          .UsedBy = InstallOnly,
          .Group = L"old",
          .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.RemoveOldInstallations = false; }},
+        {.Names = {L"LIST"},
+         .Description = L"list the IDEs found, one per line, with tabs between: tag, name, root folder, platforms, "
+                        L"whether a 64-bit IDE is installed",
+         .Selects = A::caListInstallations,
+         .Apply = [](TCommandLineOptions&, const std::wstring&) {}},
         {.Names = {L"?", L"HELP", L"H"},
          .Description = L"show this text",
          .Selects = A::caShowUsage,
@@ -207,7 +213,8 @@ TCommandLineOptions ParseCommandLine(const std::vector<std::wstring>& arguments)
             throw ECommandLineError(L"An unattended installation needs /VERYSILENT (no window) or /SILENT (the "
                                     L"wizard's window showing the run).");
         if (!options.AllVersions && options.Versions.empty())
-            throw ECommandLineError(L"Name the versions to install: /VERSIONS=d7,d26 or /VERSIONS=all.");
+            throw ECommandLineError(L"Name the versions to install: /VERSIONS=d7,d26 or /VERSIONS=all (/LIST shows "
+                                    L"the tags of the IDEs found).");
     }
     return options;
 }
@@ -221,6 +228,7 @@ std::wstring CommandLineUsage(const std::wstring& programName) {
     line(L"  " + programName + L"                  the wizard");
     line(L"  " + programName +
          L" /VERYSILENT|/SILENT /VERSIONS=<tags>|all [/PLATFORM=Win32|Win64] [/DIR=<folder>] [/KEEPOLD]");
+    line(L"  " + programName + L" /LIST");
     line(L"  " + programName + L" /?");
     line(L"");
     line(L"Switches (letter case ignored; \"-\" may stand for \"/\" and \":\" for \"=\"; put a value with blanks");

@@ -24,6 +24,7 @@ enum class TCommandLineAction {
     caShowWizard,         // no switch: the wizard, as the user drives it
     caInstall,            // an unattended installation
     caShowUsage,          // /?: the usage text
+    caListInstallations,  // /LIST: the IDEs found, one per line
 };
 
 // How an unattended installation shows itself.

@@ -73,6 +73,13 @@ TEST(ParseCommandLine, InstallationSwitchesInEitherInstallerStyle) {
     }
 }
 
+TEST(ParseCommandLine, ListStandsAlone) {
+    EXPECT_EQ(ParseCommandLine({L"/list"}).Action, TCommandLineAction::caListInstallations);
+    for (const Args& args : {Args{L"/LIST", L"/VERYSILENT"}, Args{L"/LIST", L"/VERSIONS=d7"}, Args{L"/LIST", L"/LIST"}}) {
+        EXPECT_THROW((void)ParseCommandLine(args), ECommandLineError) << Show(args);
+    }
+}
+
 TEST(ParseCommandLine, UsageWinsOverEverythingElse) {
     for (const Args& args : {Args{L"/?"}, Args{L"-h"}, Args{L"/HELP"}, Args{L"/VERYSILENT", L"/?"},
                              Args{L"/NOSUCH", L"/?"}, Args{L"plain", L"/help"}}) {

@@ -272,3 +272,28 @@ TEST(UnattendedInstall, SilentModeCreatesNoWindowAtAll) {
     }
     EXPECT_TRUE(Registered(d7, product.Root() + L"Lib\\Delphi\\LibD7\\TCloudTarvex.bpl"));
 }
+
+TEST(UnattendedInstall, ListPrintsEveryIdeFoundWithItsTagPlatformsAnd64BitIde) {
+    ShippedProduct product(nullptr);
+    SimulatedIde d7(D7());
+    // Rio builds for Win64 too, but this installation has no dcc64.exe.
+    SimulatedIde rio(Rio());
+    SimulatedIde athens(SimulatedIde::Of(IdeReleaseTable::ReleaseOf(brBorlandDevStudio, 23))
+                            .WithTools({L"dcc32.exe", L"dcc64.exe"})
+                            .With64BitIde());
+    SimulatedIde cpp(SimulatedIde::CppBuilder(6));
+    const TProgramRun run = RunProgram(product.Installer(), L"/LIST");
+    EXPECT_EQ(0u, run.ExitCode) << Show(run);
+    std::vector<std::wstring> lines = Text::Split(run.Output, L'\n');
+    for (auto& l : lines) l = Text::Trim(l);
+    lines.erase(std::remove(lines.begin(), lines.end(), L""), lines.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"c6\tC++Builder 6 (not offered)\t" + cpp.RootDir() + L"\tWin32\tno 64-bit IDE",
+                  L"d26\tDelphi 10.3 Rio\t" + rio.RootDir() + L"\tWin32\tno 64-bit IDE",
+                  L"d29\tDelphi 12 Athens\t" + athens.RootDir() + L"\tWin32 Win64\t64-bit IDE",
+                  L"d7\tDelphi 7\t" + d7.RootDir() + L"\tWin32\tno 64-bit IDE",
+              }),
+              lines)
+        << Show(run);
+}
