@@ -7,6 +7,7 @@ namespace ui {
 TComboBox* TComboBox::Create(TContainer& parent, const TComboBoxArgs& args) {
     TComboBox* c = parent.Adopt(std::unique_ptr<TComboBox>(new TComboBox()));
     c->FDropDownCount = args.DropDownCount;
+    c->FDropDownList = args.Style == TComboBoxStyle::csDropDownList;
     DWORD style = (args.Style == TComboBoxStyle::csDropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL) |
                   WS_VSCROLL | WS_TABSTOP;
     c->CreateHandle(&parent, L"COMBOBOX", L"", style, 0, args.Common, false);
@@ -74,7 +75,7 @@ void TComboBox::SetItemIndex(int index) {
 
 void TComboBox::SetText(std::wstring_view text) {
     if (Windowless()) {
-        SetCaption(text);
+        if (!FDropDownList) SetCaption(text);
         return;
     }
     std::wstring s(text);

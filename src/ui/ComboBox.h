@@ -31,8 +31,9 @@ public:
     // The selected line, or -1.
     int ItemIndex() const;
     void SetItemIndex(int index);
-    // The text shown in the selection field.
+    // The text shown in the selection field: for a drop-down list, the selected line's (empty when none is).
     std::wstring Text() const { return Caption(); }
+    // Sets the text of an editable box's field; a drop-down list shows only its lines.
     void SetText(std::wstring_view text);
     // Typing into the field or choosing a line.
     std::function<void(TComboBox& Sender)> OnChange;
@@ -48,6 +49,7 @@ private:
     // Windowless: the lines with their numbers, and the selected line.
     std::vector<std::pair<std::wstring, LPARAM>> FWindowlessItems;
     int FWindowlessIndex = -1;
+    bool FDropDownList = false;
 };
 
 }  // namespace ui

@@ -155,8 +155,33 @@ void TForm::ClickCancelButton() {
     if (TButton* b = FindCancelButton(*this)) b->Click();
 }
 
+void TForm::RememberFocus() {
+    HWND focus = GetFocus();
+    if (focus && IsChild(Handle(), focus)) FFocusBeforeDeactivation = focus;
+}
+
+bool TForm::RestoreFocus() {
+    HWND target = FFocusBeforeDeactivation;
+    if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowVisible(target) ||
+        !IsWindowEnabled(target))
+        return false;
+    ::SetFocus(target);
+    return true;
+}
+
 LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_ACTIVATE:
+            // The focus is still on the control when the deactivation is announced. On activation the default
+            // handling would put the focus on the window itself.
+            if (LOWORD(wParam) == WA_INACTIVE)
+                RememberFocus();
+            else if (!HIWORD(wParam) && RestoreFocus())
+                return 0;
+            break;
+        case WM_SETFOCUS:
+            if (RestoreFocus()) return 0;
+            break;
         case WM_CLOSE: {
             bool canClose = true;
             if (OnCloseQuery) OnCloseQuery(canClose);

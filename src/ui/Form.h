@@ -1,6 +1,9 @@
 // A top-level window: client size in logical pixels scaled to the window's DPI, single border with the
 // system menu and minimise box, centred on its monitor, with its own background colour and font.
 // It follows WM_DPICHANGED by re-laying out every control with fonts made for the new DPI.
+// Like a dialog box, it remembers which of its controls had the focus when it is deactivated (a message box
+// opens, the user switches programs) and gives the focus back to that control when it is activated again;
+// a plain window would otherwise take the focus itself.
 #pragma once
 #include <exception>
 #include <functional>
@@ -68,8 +71,12 @@ private:
     void ApplyDpi(UINT dpi, const RECT* suggested);
     SIZE WindowSizeForClient() const;
     void ClickCancelButton();
+    void RememberFocus();
+    // Gives the focus back to the remembered control; false when there is none that can take it.
+    bool RestoreFocus();
 
     TControl* FActiveControl = nullptr;
+    HWND FFocusBeforeDeactivation = nullptr;
     std::optional<TPictureKind> FIconPicture;
     unique_hicon FBigIcon, FSmallIcon;
     UINT FDpi = 96;

@@ -8,8 +8,18 @@ TLabel* TLabel::Create(TContainer& parent, const TLabelArgs& args) {
     DWORD align = args.Alignment == TAlignment::taRightJustify ? SS_RIGHT
                   : args.Alignment == TAlignment::taCenter    ? SS_CENTER
                                                               : SS_LEFT;
-    l->CreateHandle(&parent, L"STATIC", args.Caption, align | SS_NOPREFIX, 0, args.Common, false);
+    const DWORD style = align | SS_NOPREFIX | (args.EndEllipsis ? SS_ENDELLIPSIS : 0);
+    l->CreateHandle(&parent, L"STATIC", args.Caption, style, 0, args.Common, false);
+    if (!args.Hint.empty()) l->SetHint(args.Hint);
     return l;
+}
+
+void TLabel::SetHint(const std::wstring& hint) {
+    // A static control lets the mouse through to its parent unless it has SS_NOTIFY; the tool-tip watches the
+    // label's own mouse messages.
+    if (!hint.empty() && Handle())
+        SetWindowLongPtrW(Handle(), GWL_STYLE, GetWindowLongPtrW(Handle(), GWL_STYLE) | SS_NOTIFY);
+    FToolTip.SetText(*this, hint);
 }
 
 HBRUSH TLabel::ParentCtlColor(HDC dc) {

@@ -1,8 +1,11 @@
 // Static text in the control's font and colour, on its parent's background; sized to its text unless told otherwise.
+// A label of fixed size can end a text that does not fit with an ellipsis, and show a tool-tip (such as the whole
+// text).
 #pragma once
 #include <string>
 
 #include "ui/Container.h"
+#include "ui/ToolTip.h"
 
 namespace ui {
 
@@ -14,11 +17,18 @@ struct TLabelArgs {
     TAlignment Alignment = TAlignment::taLeftJustify;
     // Width and height follow the text; false: the bounds' size.
     bool AutoSize = true;
+    // With a fixed size: a text wider than the label ends in "..." instead of being cut.
+    bool EndEllipsis = false;
+    std::wstring Hint{};  // tool-tip text; empty: none
 };
 
 class TLabel : public TControl {
 public:
     static TLabel* Create(TContainer& parent, const TLabelArgs& args);
+
+    // The tool-tip text as the tool-tip window holds it.
+    std::wstring Hint() const { return FToolTip.Text(); }
+    void SetHint(const std::wstring& hint);
 
 protected:
     TLabel() = default;
@@ -27,6 +37,7 @@ protected:
 
 private:
     bool FAutoSize = true;
+    TToolTip FToolTip;
 };
 
 }  // namespace ui

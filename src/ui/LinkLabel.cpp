@@ -1,9 +1,6 @@
 #include "ui/LinkLabel.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
-
-#include "ui/Form.h"
 
 namespace ui {
 
@@ -13,41 +10,8 @@ TLinkLabel* TLinkLabel::Create(TContainer& parent, const TLinkLabelArgs& args) {
     TControlArgs common = args.Common;
     common.Font = (common.Font ? *common.Font : parent.Font()).WithUnderline();
     l->CreateHandle(&parent, L"QZLinkLabel", args.Caption, WS_TABSTOP, 0, common, true);
-    l->FWindowlessHint = args.Hint;
-    if (!args.Hint.empty() && l->Handle()) {
-        HWND owner = l->Form() ? l->Form()->Handle() : parent.Handle();
-        l->FToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
-        if (l->FToolTip) {
-            TTTOOLINFOW tool{};
-            tool.cbSize = sizeof tool;
-            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = parent.Handle();
-            tool.uId = reinterpret_cast<UINT_PTR>(l->Handle());
-            std::wstring hint = args.Hint;
-            tool.lpszText = hint.data();
-            SendMessageW(l->FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
-    }
+    l->FToolTip.SetText(*l, args.Hint);
     return l;
-}
-
-TLinkLabel::~TLinkLabel() {
-    if (FToolTip && IsWindow(FToolTip)) DestroyWindow(FToolTip);
-}
-
-std::wstring TLinkLabel::Hint() const {
-    if (Windowless()) return FWindowlessHint;
-    if (!FToolTip || !IsWindow(FToolTip) || !Handle()) return {};
-    wchar_t buffer[256] = L"";
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = Parent()->Handle();
-    tool.uId = reinterpret_cast<UINT_PTR>(Handle());
-    tool.lpszText = buffer;
-    SendMessageW(FToolTip, TTM_GETTEXTW, static_cast<WPARAM>(std::size(buffer)), reinterpret_cast<LPARAM>(&tool));
-    return buffer;
 }
 
 void TLinkLabel::Click() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/Container.h"
+#include "ui/ToolTip.h"
 
 namespace ui {
 
@@ -17,11 +18,10 @@ struct TLinkLabelArgs {
 class TLinkLabel : public TControl {
 public:
     static TLinkLabel* Create(TContainer& parent, const TLinkLabelArgs& args);
-    ~TLinkLabel() override;
 
     std::function<void(TLinkLabel& Sender)> OnClick;
     // The tool-tip text as the tool-tip window holds it.
-    std::wstring Hint() const;
+    std::wstring Hint() const { return FToolTip.Text(); }
     // Clicks the link as the user would (a left-button press and release on it).
     void Click();
 
@@ -34,9 +34,8 @@ private:
     void Paint(HDC dc) override;
     void Fire();
 
-    HWND FToolTip = nullptr;  // owned by the form's window; destroyed with it or by our destructor
+    TToolTip FToolTip;
     bool FPressed = false;
-    std::wstring FWindowlessHint;
 };
 
 }  // namespace ui

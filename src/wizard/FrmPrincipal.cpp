@@ -156,7 +156,7 @@ void TfrmPrincipal::CreateConfigurationPage() {
     chkDelphiVersion = TCheckListBox::Create(page, {.Common = At(24, 124, 201, 220)});
     lbl11 = TLabel::Create(page, {.Common = At(240, 110), .Caption = L"Plataforma"});
     cmbPlatform = TComboBox::Create(page, {.Common = At(240, 124, 313, 21),
-                                           .Style = TComboBoxStyle::csDropDown,
+                                           .Style = TComboBoxStyle::csDropDownList,
                                            .Items = {L"Win32", L"Win64"},
                                            .ItemIndex = 0});
     ckbRemoverArquivosAntigos = TCheckBox::Create(
@@ -170,7 +170,12 @@ void TfrmPrincipal::CreateConfigurationPage() {
     group.Common.Visible = false;
     group.Caption = L"Registro do uniGUI";
     grpRegisterUnigui = TGroupBox::Create(page, group);
-    lbluniGUI = TLabel::Create(*grpRegisterUnigui, {.Common = At(16, 28), .Caption = L"FMSoft uniGUI"});
+    // The detected product's name can be longer than the group is wide: it ends in "..." and shows whole as a
+    // tool-tip (DetectUniGui).
+    lbluniGUI = TLabel::Create(*grpRegisterUnigui, {.Common = At(16, 28, group.Common.Bounds.Width - 16 - 12, 14),
+                                                    .Caption = L"FMSoft uniGUI",
+                                                    .AutoSize = false,
+                                                    .EndEllipsis = true});
     lblUniGuiWeb = TLabel::Create(*grpRegisterUnigui, {.Common = At(16, 49), .Caption = L"uniGUI Web"});
     lblUniGuiMobile = TLabel::Create(*grpRegisterUnigui, {.Common = At(16, 69), .Caption = L"uniGUI Mobile"});
     // The marks stand at 85 pixels unless a label's text reaches further in the font at hand.

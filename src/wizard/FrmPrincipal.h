@@ -225,7 +225,7 @@ private:
     // log question.
     void WorkOnVersions(TRunButtons& Buttons);
     TVersionOutcome WorkOnVersion(int Line, TRunButtons& Buttons);
-    // The line selected, its paths derived, the buttons disabled, the info list and the log's header written.
+    // The buttons disabled, the line selected, its paths derived, the info list and the log's header written.
     void BeginVersion(int Line, TRunButtons& Buttons);
     void GeneratePackageFile();
     void RemoveEarlierInstallations();
@@ -258,7 +258,8 @@ private:
     // uniGUI (FrmPrincipalUniGui.cpp). Reads uniGUI's uninstall entries, shows them in the uniGUI group, sets
     // the mobile flag and returns the newest "uni-" version folder (with a backslash) or empty.
     std::wstring DetectUniGui();
-    // Copies root\tarvex into the uniGUI folder box's folder (see UniGuiInstallation::CopyTarvexFolder).
+    // Copies root\tarvex into the uniGUI folder box's folder (see UniGuiInstallation::CopyTarvexFolder); true
+    // when copied. A refused destination or an old copy that cannot be deleted counts as a failure of the run.
     bool CopyUniGuiFolder();
 
     TfrmPrincipalServices FServices;

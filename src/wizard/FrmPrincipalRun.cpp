@@ -97,12 +97,13 @@ TfrmPrincipal::TVersionOutcome TfrmPrincipal::WorkOnVersion(int Line, TRunButton
 }
 
 void TfrmPrincipal::BeginVersion(int Line, TRunButtons& Buttons) {
+    // Before anything lets pending messages run: a click waiting in the queue must find the buttons disabled.
+    Buttons.Disable();
     mmoLog->Clear();
     cmbDelphiVersion->SetItemIndex(Line);
     cmbDelphiVersionChange(*cmbDelphiVersion);
     DeriveTargetPaths();
     ShowRunInfo();
-    Buttons.Disable();
     const std::wstring header = HeaderBlock();
     mmoLog->Clear();
     AddLog(header);

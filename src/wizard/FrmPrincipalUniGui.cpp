@@ -9,6 +9,7 @@ std::wstring TfrmPrincipal::DetectUniGui() {
         const auto& entry = *found.Entry;
         grpRegisterUnigui->SetCaption(L"Registro do uniGUI - " + entry.CodeFileName);
         lbluniGUI->SetCaption(entry.DisplayName);
+        lbluniGUI->SetHint(entry.DisplayName);
         FDisplayUniGui = entry.DisplayName;
         imgUniGuiWebYes->SetVisible(entry.WebPresent());
         imgUniGuiWebNo->SetVisible(!entry.WebPresent());
@@ -20,6 +21,8 @@ std::wstring TfrmPrincipal::DetectUniGui() {
 }
 
 bool TfrmPrincipal::CopyUniGuiFolder() {
-    return UniGuiInstallation::CopyTarvexFolder(edtDirUnigui->Text(), edtDiretorio->Text(),
-                                                [this](const std::wstring& line) { AddLog(line); });
+    const UniGuiInstallation::TCopyOutcome outcome = UniGuiInstallation::CopyTarvexFolder(
+        edtDirUnigui->Text(), edtDiretorio->Text(), [this](const std::wstring& line) { AddLog(line); });
+    if (UniGuiInstallation::FailsTheRun(outcome)) ++FCountErros;
+    return outcome == UniGuiInstallation::TCopyOutcome::coCopied;
 }

@@ -40,6 +40,29 @@ std::optional<TUninstallEntry> ReadEntry(const wchar_t* keyPath) {
     }
 }
 
+// A folder's full path in its long form where it exists, without a trailing separator, so that two ways of
+// writing one folder (relative, with "." or "..", 8.3 names, a final separator) come out the same.
+std::wstring CanonicalPath(const std::wstring& path) {
+    std::wstring full = FileSystem::LongPathName(FileSystem::FullPathName(path));
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return full;
+}
+
+bool SamePathText(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// inner is outer or lies somewhere under it.
+bool SameOrInside(const std::wstring& inner, const std::wstring& outer) {
+    if (inner.size() < outer.size() || !SamePathText(std::wstring_view(inner).substr(0, outer.size()), outer))
+        return false;
+    if (inner.size() == outer.size()) return true;
+    return outer.back() == L'\\' || inner[outer.size()] == L'\\';
+}
+
+bool Overlap(const std::wstring& a, const std::wstring& b) { return SameOrInside(a, b) || SameOrInside(b, a); }
+
 }  // namespace
 
 bool TUninstallEntry::Complete() const {
@@ -75,27 +98,42 @@ TDetection Detect() {
     return result;
 }
 
-bool CopyTarvexFolder(const std::wstring& uniGuiFolderText, const std::wstring& rootFolderText, const TLogLine& log) {
+bool FailsTheRun(TCopyOutcome outcome) {
+    return outcome == TCopyOutcome::coRefused || outcome == TCopyOutcome::coDeleteFailed;
+}
+
+TCopyOutcome CopyTarvexFolder(const std::wstring& uniGuiFolderText, const std::wstring& rootFolderText,
+                              const TLogLine& log) {
     log(L"");
     log(L"COPIANDO PASTAS...");
-    const std::wstring destination = uniGuiFolderText + L"tarvex";
-    const std::wstring source = rootFolderText + L"tarvex";
     // A blank uniGUI folder would make the destination a bare relative "tarvex", which can be the source.
     if (Text::Trim(uniGuiFolderText).empty()) {
         log(L"pasta do uniGUI não informada: a pasta tarvex não foi copiada.");
-        return false;
+        return TCopyOutcome::coNoUniGuiFolder;
     }
-    if (Text::SameText(FileSystem::FullPathName(destination), FileSystem::FullPathName(source))) {
-        log(L"a pasta do uniGUI é a própria pasta de origem: a pasta tarvex não foi copiada.");
-        return false;
+    const std::wstring rootFolder = Text::IncludeTrailingPathDelimiter(rootFolderText);
+    const std::wstring destination = Text::IncludeTrailingPathDelimiter(uniGuiFolderText) + L"tarvex";
+    const std::wstring source = rootFolder + L"tarvex";
+    // The old copy is deleted before the new one is made: a destination that overlaps the root folder would
+    // take the product with it. The source lies in the root folder, so this covers it too.
+    if (Overlap(CanonicalPath(destination), CanonicalPath(rootFolder))) {
+        log(L"falha: o destino " + destination + L" coincide com a pasta raiz " + rootFolder +
+            L", está dentro dela ou a contém; a pasta tarvex não foi copiada.");
+        return TCopyOutcome::coRefused;
     }
-    if (FileSystem::DirectoryExists(destination)) TUtils::DelDir(destination);
+    if (FileSystem::DirectoryExists(destination)) {
+        // Copying onto a copy that stayed would put the new one inside it (tarvex\tarvex).
+        if (!TUtils::DelDir(destination) || FileSystem::DirectoryExists(destination)) {
+            log(L"falha ao apagar a pasta " + destination + L": a pasta tarvex não foi copiada.");
+            return TCopyOutcome::coDeleteFailed;
+        }
+    }
     if (TUtils::CopyDir(source, destination)) {
         log(L"copia da pasta tarvex efetuada com sucesso.");
-        return true;
+        return TCopyOutcome::coCopied;
     }
     log(L"falha ao copiar a pasta de: " + source + L"\r\n" + L"para: " + destination);
-    return false;
+    return TCopyOutcome::coCopyFailed;
 }
 
 }  // namespace UniGuiInstallation

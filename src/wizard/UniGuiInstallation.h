@@ -38,9 +38,24 @@ struct TDetection {
 TDetection Detect();
 
 using TLogLine = std::function<void(const std::wstring&)>;
-// Copies rootFolderText + "tarvex" to uniGuiFolderText + "tarvex" (texts used as they are), deleting an
-// existing destination first, and logs the outcome through log. A blank uniGUI folder, or a destination
-// that is the source itself, is refused: logged, nothing deleted, false returned.
-bool CopyTarvexFolder(const std::wstring& uniGuiFolderText, const std::wstring& rootFolderText, const TLogLine& log);
+
+enum class TCopyOutcome {
+    coCopied,
+    coNoUniGuiFolder,  // the uniGUI folder box is blank: there is nowhere to copy to
+    coRefused,         // the destination is, holds or lies inside the root folder (which holds the source)
+    coDeleteFailed,    // the old copy could not be deleted (a file in use): nothing was copied
+    coCopyFailed,      // the copy itself failed
+};
+// Whether the outcome is a failure of the run: a refused destination or an old copy that stays. A blank
+// uniGUI folder and a failed copy are only logged.
+bool FailsTheRun(TCopyOutcome outcome);
+
+// Copies root\tarvex to uniGUI\tarvex, each folder text with a path separator appended when it has none (the
+// texts are not trimmed), deleting an existing destination first, and logs the outcome through log.
+// Refused, with nothing deleted: a blank uniGUI folder, and a destination that equals, contains or lies inside
+// the root folder, and so the source in it (compared as full long paths, letter case ignored). When the old copy
+// cannot be deleted, nothing is copied.
+TCopyOutcome CopyTarvexFolder(const std::wstring& uniGuiFolderText, const std::wstring& rootFolderText,
+                              const TLogLine& log);
 
 }  // namespace UniGuiInstallation

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "MessageBoxCloser.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "rtl/Exception.h"
@@ -252,4 +253,26 @@ TEST(Controls, SystemMessageBoxShowsTheTextAndReturnsTheButtonPressed) {
     answerer.join();
     EXPECT_EQ(IDYES, answer);
     EXPECT_EQ(L"Deseja realmente cancelar a instalação?", shown);
+}
+
+TEST(Controls, AfterARealMessageBoxTheFocusGoesBackToTheControlThatHadIt) {
+    TestForm form(300, 200);
+    TEdit* first = TEdit::Create(form, {.Common = {.Bounds = {10, 10, 200, 21}}});
+    TPanel* panel = TPanel::Create(form, {.Common = {.Bounds = {10, 40, 280, 60}}, .Color = clWhite});
+    TEdit* inPanel = TEdit::Create(*panel, {.Common = {.Bounds = {5, 5, 200, 21}}});
+    TButton* last = TButton::Create(form, {.Common = {.Bounds = {10, 120, 75, 25}}, .Caption = L"b"});
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    const std::wstring caption = L"QZ focus test";
+    TestSupport::MessageBoxCloser closer(caption);
+    TSystemMessageDialogs dialogs;
+    for (TControl* control : std::initializer_list<TControl*>{inPanel, last, first}) {
+        control->SetFocus();
+        ASSERT_EQ(control->Handle(), GetFocus());
+        EXPECT_EQ(IDOK, dialogs.ShowMessageBox(form.Handle(), L"texto", caption, MB_OK | MB_ICONERROR));
+        TestSupport::PumpMessages(30);
+        EXPECT_EQ(form.Handle(), GetActiveWindow());
+        EXPECT_EQ(control->Handle(), GetFocus()) << "not on the form itself";
+    }
+    EXPECT_EQ(3u, closer.Texts().size());
 }

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "ide/BorRADToolInstallations.h"
 #include "platform/FileSystem.h"
+#include "platform/UniqueHandle.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
 
@@ -366,6 +367,87 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     EXPECT_EQ(L"Abortando... Ocorreram erros na compilação dos pacotes.", memo.back());
     EXPECT_FALSE(w.Enabled(K::bkNext));
     EXPECT_TRUE(frm.btnInstalar->Enabled());
+}
+
+// A click waiting in the queue when the run starts (the user pressed Back just then) finds the buttons
+// already disabled: the run lets pending messages run for the first time only after it disabled them.
+TEST(InstallationRun, AClickWaitingWhenTheRunStartsFindsTheButtonsDisabled) {
+    ProductFolder product;
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    w.ToInstallation(product.Root(), {0}, 0);
+
+    struct Probe {
+        bool taken = false, runButton = true, back = true, next = true, cancel = true;
+    };
+    static Probe probe;
+    static TfrmPrincipal* probed = nullptr;
+    probe = Probe{};
+    probed = &frm;
+    SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        probe.taken = true;
+        probe.runButton = probed->btnInstalar->Enabled();
+        probe.back = probed->wzPageInstalation->ButtonEnabled(K::bkBack);
+        probe.next = probed->wzPageInstalation->ButtonEnabled(K::bkNext);
+        probe.cancel = probed->wzPageInstalation->ButtonEnabled(K::bkCancel);
+        probed->Wizard->Button(K::bkBack)->Click();  // as the user would: a disabled button does nothing
+    });
+    Sleep(50);  // the timer is due when the run first lets messages run
+    w.Run();
+
+    EXPECT_TRUE(probe.taken);
+    EXPECT_FALSE(probe.runButton || probe.back || probe.next || probe.cancel);
+    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
+    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    EXPECT_TRUE(frm.InstacaoConcluida());
+}
+
+// The uniGUI folder copy fails in a way that must not pass unnoticed: a destination that is the product's own
+// tarvex folder is refused, an old copy that cannot be deleted (a file in use) stops the copy. Either is a
+// failure of the run: nothing is installed, the question is asked, no success is reported.
+TEST(InstallationRun, AUniGuiCopyThatIsRefusedOrCannotDeleteTheOldCopyIsAFailureOfTheRun) {
+    for (const bool fileInUse : {false, true}) {
+        SCOPED_TRACE(fileInUse ? "old copy in use" : "destination is the source");
+        ProductFolder product;
+        TempFolder fmsoft(L"uniGUI");
+        SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
+        std::wstring uniFolder = product.Root();
+        std::wstring failure = L"falha: o destino " + product.Root() + L"tarvex coincide com a pasta raiz " +
+                               product.Root() + L", está dentro dela ou a contém; a pasta tarvex não foi copiada.";
+        unique_hfile held;
+        if (fileInUse) {
+            uniFolder = fmsoft.Path() + L"\\uni-1.95.0.1580\\";
+            WriteFileBytes(uniFolder + L"tarvex\\js\\antigo.js", "velho");
+            held.reset(CreateFileW((uniFolder + L"tarvex\\js\\antigo.js").c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(held);
+            failure = L"falha ao apagar a pasta " + uniFolder + L"tarvex: a pasta tarvex não foi copiada.";
+        }
+        Wizard w(UniGuiIni);
+        TfrmPrincipal& frm = *w.Frm;
+        w.ToInstallation(product.Root(), {0}, 0, true, uniFolder);
+        w.Run();
+        held.reset();
+
+        ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+        EXPECT_EQ(kErrorQuestion, w.Harness.Dialogs->Boxes[0].Text);
+        EXPECT_EQ(frm.wzPageInstalation, frm.Wizard->ActivePage());
+        EXPECT_EQ(1, frm.CountErros());
+        EXPECT_FALSE(frm.InstacaoConcluida());
+        EXPECT_FALSE(w.Enabled(K::bkNext));
+        ExpectLines(ReadLog(product.LogFiles().at(0)),
+                    Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win32"),
+                            Preparation(true), {L"", L"COPIANDO PASTAS...", failure},
+                            Compiled(product / L"Packages\\", L"TUniTarvex26.dpk"),
+                            {L"", L"Abortando... Ocorreram erros na compilação dos pacotes."}}));
+        EXPECT_TRUE(UserValues(rio.ConfigDataLocation() + L"\\Known Packages").empty());
+        // Nothing of the product was lost, and no copy landed inside the old one.
+        EXPECT_TRUE(FileSystem::FileExists(product / L"tarvex\\js\\tarvex.js"));
+        EXPECT_FALSE(FileSystem::DirectoryExists(uniFolder + L"tarvex\\tarvex"));
+    }
 }
 
 TEST(InstallationRun, ARunOnlyPackageIsCompiledButNotInstalled) {

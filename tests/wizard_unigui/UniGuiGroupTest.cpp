@@ -2,6 +2,7 @@
 // the group "Registro do uniGUI" with the uninstall entry's texts and the web and mobile marks.
 #include <gtest/gtest.h>
 
+#include "Screenshot.h"
 #include "TestSupport.h"
 #include "WizardHarness.h"
 #include "platform/FileSystem.h"
@@ -75,4 +76,21 @@ TEST_F(UniGuiWindow, WithoutUninstallEntryTheGroupKeepsItsFormTextsAndTheBoxIsEm
     EXPECT_EQ(L"Registro do uniGUI", frm->grpRegisterUnigui->Caption());
     EXPECT_EQ(L"FMSoft uniGUI", frm->lbluniGUI->Caption());
     ExpectMarks(*frm, false, false);
+}
+
+TEST_F(UniGuiWindow, ALongDisplayNameStaysInsideTheGroupAndIsShownWholeAsATip) {
+    const std::wstring name = L"FMSoft uniGUI Complete - Professional Edition 1.90.0.1500";
+    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, U::UninstallKeyC);
+    key.WriteString(L"DisplayName", name);
+    auto frm = OpenAndLeaveWelcome();
+    EXPECT_EQ(name, frm->lbluniGUI->Caption());
+    EXPECT_EQ(name, frm->lbluniGUI->Hint());
+    RECT label = frm->lbluniGUI->ClientBoundsInParent();
+    RECT group;
+    GetClientRect(frm->grpRegisterUnigui->Handle(), &group);
+    // The group's frame runs a few pixels inside its client area; the text ends (in "...") before it.
+    EXPECT_LE(label.right, group.right - frm->grpRegisterUnigui->Scale(4)) << "label " << label.left << ".." << label.right
+                                                                           << ", group " << group.right;
+    // For review: the Configuration page with the long name.
+    SaveWindowScreenshot(frm->Handle(), L"wizard_unigui_long_name");
 }

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "platform/FileSystem.h"
+#include "platform/UniqueHandle.h"
 #include "rtl/StringList.h"
 #include "rtl/Text.h"
 #include "wizard/UniGuiInstallation.h"
@@ -151,7 +152,7 @@ TEST(CopyTarvexFolder, ReplacesAnOldCopySoNoStaleFileSurvives) {
     CopyFixture f;
     TestSupport::WriteFileBytes(f.unigui / L"uni-1.0\\tarvex\\antigo.js", "velho");
     TestSupport::WriteFileBytes(f.unigui / L"uni-1.0\\tarvex\\tarvex.js", "velho");
-    ASSERT_TRUE(U::CopyTarvexFolder(f.unigui / L"uni-1.0\\", f.root.Path() + L"\\", f.log));
+    ASSERT_EQ(U::TCopyOutcome::coCopied, U::CopyTarvexFolder(f.unigui / L"uni-1.0\\", f.root.Path() + L"\\", f.log));
     EXPECT_EQ(TestSupport::ReadFileBytes(f.unigui / L"uni-1.0\\tarvex\\tarvex.js"), "novo");
     EXPECT_EQ(TestSupport::ReadFileBytes(f.unigui / L"uni-1.0\\tarvex\\css\\tarvex.css"), "css");
     EXPECT_FALSE(FileSystem::FileExists(f.unigui / L"uni-1.0\\tarvex\\antigo.js"));
@@ -161,7 +162,7 @@ TEST(CopyTarvexFolder, ReplacesAnOldCopySoNoStaleFileSurvives) {
 TEST(CopyTarvexFolder, AMissingSourceIsLoggedWithBothPaths) {
     CopyFixture f;
     const std::wstring root = f.root.Path() + L"\\sem-tarvex\\";
-    EXPECT_FALSE(U::CopyTarvexFolder(f.unigui.Path() + L"\\", root, f.log));
+    EXPECT_EQ(U::TCopyOutcome::coCopyFailed, U::CopyTarvexFolder(f.unigui.Path() + L"\\", root, f.log));
     ASSERT_EQ(f.lines.size(), 3u);
     EXPECT_EQ(f.lines[2], L"falha ao copiar a pasta de: " + root + L"tarvex\r\npara: " + f.unigui.Path() + L"\\tarvex");
 }
@@ -173,13 +174,84 @@ TEST(CopyTarvexFolder, ABlankUniGuiFolderOrTheSourceItselfIsRefusedAndNothingIsD
     FileSystem::ChangeCurrentDirectory(f.root.Path());
     for (const wchar_t* blank : {L"", L"   "}) {
         f.lines.clear();
-        EXPECT_FALSE(U::CopyTarvexFolder(blank, f.root.Path() + L"\\", f.log));
+        EXPECT_EQ(U::TCopyOutcome::coNoUniGuiFolder, U::CopyTarvexFolder(blank, f.root.Path() + L"\\", f.log));
         ASSERT_EQ(f.lines.size(), 3u);
         EXPECT_EQ(f.lines[2], L"pasta do uniGUI não informada: a pasta tarvex não foi copiada.");
         EXPECT_EQ(TestSupport::ReadFileBytes(f.root / L"tarvex\\tarvex.js"), "novo");
     }
     f.lines.clear();
-    EXPECT_FALSE(U::CopyTarvexFolder(f.root.Path() + L"\\", f.root.Path() + L"\\", f.log));
+    EXPECT_EQ(U::TCopyOutcome::coRefused, U::CopyTarvexFolder(f.root.Path() + L"\\", f.root.Path() + L"\\", f.log));
     EXPECT_EQ(TestSupport::ReadFileBytes(f.root / L"tarvex\\tarvex.js"), "novo");
     FileSystem::ChangeCurrentDirectory(previous);
+}
+
+TEST(CopyTarvexFolder, FolderTextsWithoutAFinalSeparatorGetOne) {
+    CopyFixture f;
+    // A sibling named like the destination run together must not be touched.
+    TestSupport::WriteFileBytes(f.unigui / L"uni-1.0tarvex\\outro.js", "outro");
+    ASSERT_EQ(U::TCopyOutcome::coCopied, U::CopyTarvexFolder(f.unigui / L"uni-1.0", f.root.Path(), f.log));
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.unigui / L"uni-1.0\\tarvex\\tarvex.js"), "novo");
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.unigui / L"uni-1.0tarvex\\outro.js"), "outro");
+    EXPECT_EQ(f.lines.back(), L"copia da pasta tarvex efetuada com sucesso.");
+}
+
+TEST(CopyTarvexFolder, ADestinationThatOverlapsTheRootFolderIsRefusedAndNothingIsDeleted) {
+    TempFolder base(L"produtos");
+    struct Case {
+        const wchar_t* What;
+        std::wstring Root;     // under base, with its tarvex and Sources folders
+        std::wstring UniGui;   // the uniGUI folder text, relative to base
+    };
+    const Case cases[] = {
+        {L"the source itself", L"prod", L"prod\\"},
+        {L"the root itself (a root named tarvex)", L"tarvex", L""},
+        {L"inside the root", L"prod", L"prod\\Sources\\"},
+        {L"inside the source", L"prod", L"prod\\tarvex\\css"},
+        {L"holding the root", L"tarvex\\prod", L""},
+        {L"the source, written with .. and other letter case", L"prod", L"PROD\\Sources\\..\\"},
+        {L"the source, through the root's 8.3 name", L"pasta do produto", L"<short root>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text::ToUtf8(c.What));
+        const std::wstring root = base / c.Root;
+        TestSupport::WriteFileBytes(root + L"\\tarvex\\tarvex.js", "novo");
+        TestSupport::WriteFileBytes(root + L"\\tarvex\\css\\tarvex.css", "css");
+        TestSupport::WriteFileBytes(root + L"\\Sources\\QZUnit.pas", "unit QZUnit;");
+        const bool shortForm = c.UniGui == L"<short root>";
+        const std::wstring uniGui = shortForm ? FileSystem::ShortPathName(root) : base.Path() + L"\\" + c.UniGui;
+        if (shortForm) ASSERT_NE(uniGui, root) << "the file system gives no 8.3 names";
+        std::vector<std::wstring> lines;
+        const U::TCopyOutcome outcome =
+            U::CopyTarvexFolder(uniGui, root, [&](const std::wstring& line) { lines.push_back(line); });
+        EXPECT_EQ(U::TCopyOutcome::coRefused, outcome);
+        EXPECT_TRUE(U::FailsTheRun(outcome));
+        ASSERT_EQ(lines.size(), 3u);
+        const std::wstring destination = Text::IncludeTrailingPathDelimiter(uniGui) + L"tarvex";
+        EXPECT_EQ(lines[2], L"falha: o destino " + destination + L" coincide com a pasta raiz " + root +
+                                L"\\, está dentro dela ou a contém; a pasta tarvex não foi copiada.");
+        EXPECT_EQ(TestSupport::ReadFileBytes(root + L"\\tarvex\\tarvex.js"), "novo");
+        EXPECT_EQ(TestSupport::ReadFileBytes(root + L"\\tarvex\\css\\tarvex.css"), "css");
+        EXPECT_EQ(TestSupport::ReadFileBytes(root + L"\\Sources\\QZUnit.pas"), "unit QZUnit;");
+        TestSupport::DeleteTree(base / L"prod");
+        TestSupport::DeleteTree(base / L"tarvex");
+        TestSupport::DeleteTree(base / L"pasta do produto");
+    }
+}
+
+TEST(CopyTarvexFolder, AnOldCopyThatCannotBeDeletedStopsTheCopy) {
+    CopyFixture f;
+    const std::wstring old = f.unigui / L"uni-1.0\\tarvex";
+    TestSupport::WriteFileBytes(old + L"\\js\\antigo.js", "velho");
+    // A file in use (opened without sharing) cannot be deleted.
+    unique_hfile held(CreateFileW((old + L"\\js\\antigo.js").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    const U::TCopyOutcome outcome = U::CopyTarvexFolder(f.unigui / L"uni-1.0\\", f.root.Path() + L"\\", f.log);
+    held.reset();
+    EXPECT_EQ(U::TCopyOutcome::coDeleteFailed, outcome);
+    EXPECT_TRUE(U::FailsTheRun(outcome));
+    ASSERT_EQ(f.lines.size(), 3u);
+    EXPECT_EQ(f.lines[2], L"falha ao apagar a pasta " + old + L": a pasta tarvex não foi copiada.");
+    EXPECT_FALSE(FileSystem::DirectoryExists(old + L"\\tarvex")) << "no copy inside the old one";
+    EXPECT_FALSE(FileSystem::FileExists(old + L"\\tarvex.js"));
 }

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "BuildSettings.h"
+#include "MessageBoxCloser.h"
 #include "Screenshot.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
@@ -164,7 +165,7 @@ TEST_F(WizardWindow, ConfigurationRefusesThreeTimesInOrderAndLeavesTheFocusOnThe
     auto frm = Harness.Open();
     ToConfiguration(*frm);
     frm->edtDiretorio->SetText(L"   ");
-    frm->cmbPlatform->SetText(L"  ");
+    frm->cmbPlatform->SetItemIndex(-1);
     std::vector<HWND> focusAtBox;
     Harness.Dialogs->OnShow = [&](const RecordedBox&) { focusAtBox.push_back(GetFocus()); };
 
@@ -202,6 +203,59 @@ TEST_F(WizardWindow, ConfigurationRefusesThreeTimesInOrderAndLeavesTheFocusOnThe
     frm->Wizard->Button(K::bkNext)->Click();
     EXPECT_EQ(frm->wzPageInstalation, frm->Wizard->ActivePage());
     EXPECT_EQ(1u, Harness.Dialogs->Boxes.size());
+}
+
+// Real message boxes: when the last one closes and the window is active again, the focus is back on the
+// platform box, not on the window itself.
+TEST_F(WizardWindow, AfterTheRealRefusalBoxesTheFocusIsOnThePlatformBox) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(CloudIni);
+    Harness.SystemMessageBoxes = true;
+    auto frm = Harness.Open();
+    ToConfiguration(*frm);
+    frm->edtDiretorio->SetText(L"   ");
+    frm->cmbPlatform->SetItemIndex(-1);
+    SetForegroundWindow(frm->Handle());
+    MessageBoxCloser closer(L"Erro.");
+
+    frm->Wizard->Button(K::bkNext)->Click();
+    PumpMessages(30);
+
+    EXPECT_EQ(frm->wzPageConfiguration, frm->Wizard->ActivePage());
+    const std::vector<std::wstring> texts = closer.Texts();
+    ASSERT_EQ(3u, texts.size());
+    EXPECT_EQ(L"Plataforma de compilação não informada.\r---\rPlatform of compilation not informed.",
+              texts[2]);
+    EXPECT_EQ(frm->Handle(), GetActiveWindow());
+    EXPECT_TRUE(frm->cmbPlatform->Focused());
+}
+
+// Typing into the platform box cannot leave a text the run does not know: the box always shows one of its
+// entries, and the platform and library folder the run derives follow what it shows.
+TEST_F(WizardWindow, TypingIntoThePlatformBoxAlwaysLeavesOneOfItsEntriesChosen) {
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    ToConfiguration(*frm);
+    frm->cmbDelphiVersion->SetItemIndex(0);
+    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
+    frm->edtDiretorio->SetText(L"C:\\Comp");
+    for (const wchar_t* typed : {L"Win64", L"Linux64", L"win32", L"  "}) {
+        SCOPED_TRACE(Text::ToUtf8(typed));
+        frm->cmbPlatform->SetFocus();
+        HWND field = GetFocus();  // the box itself, or the text field inside it when it has one
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        for (const wchar_t* c = typed; *c; ++c) SendMessageW(field, WM_CHAR, *c, 1);
+
+        const int chosen = frm->cmbPlatform->ItemIndex();
+        ASSERT_GE(chosen, 0);
+        const std::wstring shown = frm->cmbPlatform->Text();
+        EXPECT_EQ(frm->cmbPlatform->Item(chosen), shown);
+        frm->DeriveTargetPaths();
+        const bool win64 = shown == L"Win64";
+        EXPECT_EQ(win64 ? bpWin64 : bpWin32, frm->Platform());
+        EXPECT_EQ(win64 ? L"C:\\Comp\\Lib\\Delphi\\LibD26x64" : L"C:\\Comp\\Lib\\Delphi\\LibD26", frm->DirLibrary());
+    }
 }
 
 TEST_F(WizardWindow, WelcomeRefusesWhileBdsRunsAndStillFillsTheUniGuiBox) {
