@@ -203,17 +203,18 @@ TEST(ReleaseTable, RowsAreUniqueAndConsistent) {
         SCOPED_TRACE(Text::ToUtf8(row.Tag));
         EXPECT_TRUE(keys.insert({static_cast<int>(row.Kind), row.VersionKey}).second) << "two rows for one key";
         EXPECT_TRUE(tags.insert(row.Tag).second) << "two rows with one tag";
-        if (!row.DisplayName.empty()) EXPECT_TRUE(displayNames.insert(row.DisplayName).second);
+        if (!row.DisplayName.empty()) { EXPECT_TRUE(displayNames.insert(row.DisplayName).second); }
         EXPECT_TRUE(row.Known);
         EXPECT_NE(row.Tag, L"d13");
         // In the BDS line the symbol names the compiler version, apart from Delphi 8, whose compiler version
         // keeps its historical value (C#Builder has none).
-        if (row.Kind == brBorlandDevStudio && row.CompilerVersion > 0 && row.Tag != L"d8")
+        if (row.Kind == brBorlandDevStudio && row.CompilerVersion > 0 && row.Tag != L"d8") {
             EXPECT_EQ(row.CompilerSymbol, L"VER" + std::to_wstring(static_cast<int>(row.CompilerVersion * 10 + 0.5f)));
+        }
         // Every release the wizard offers builds for Win32.
-        if (!row.DisplayName.empty()) EXPECT_TRUE(row.Platforms.Contains(bpWin32));
+        if (!row.DisplayName.empty()) { EXPECT_TRUE(row.Platforms.Contains(bpWin32)); }
         // A 64-bit IDE loads Win64 packages, so only a release that builds for Win64 can ship one.
-        if (row.Ships64BitIde) EXPECT_TRUE(row.Platforms.Contains(bpWin64));
+        if (row.Ships64BitIde) { EXPECT_TRUE(row.Platforms.Contains(bpWin64)); }
     }
     EXPECT_EQ(IdeReleaseTable::NewestBdsRelease().Tag, L"d37");
 }

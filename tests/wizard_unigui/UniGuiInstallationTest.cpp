@@ -219,7 +219,7 @@ TEST(CopyTarvexFolder, ADestinationThatOverlapsTheRootFolderIsRefusedAndNothingI
         TestSupport::WriteFileBytes(root + L"\\Sources\\QZUnit.pas", "unit QZUnit;");
         const bool shortForm = c.UniGui == L"<short root>";
         const std::wstring uniGui = shortForm ? FileSystem::ShortPathName(root) : base.Path() + L"\\" + c.UniGui;
-        if (shortForm) ASSERT_NE(uniGui, root) << "the file system gives no 8.3 names";
+        if (shortForm) { ASSERT_NE(uniGui, root) << "the file system gives no 8.3 names"; }
         std::vector<std::wstring> lines;
         const U::TCopyOutcome outcome =
             U::CopyTarvexFolder(uniGui, root, [&](const std::wstring& line) { lines.push_back(line); });
