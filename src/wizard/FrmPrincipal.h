@@ -236,7 +236,8 @@ private:
     void PrepareUniGuiForWin64();
     // Compiles, or installs, each package source of the list in order; the first failure is counted and ends it.
     void BuildPackages(const TStringList& Packages, TPackageStep Step);
-    // Installs on Win32 when nothing failed; otherwise logs why not.
+    // Installs into the IDE that loads the platform's packages (the 32-bit IDE for Win32, the 64-bit IDE for
+    // Win64) when nothing failed; otherwise logs why not (Win64 without a 64-bit IDE is compiled only).
     void InstallPackagesOrSayWhyNot(const TStringList& Packages);
     // The question after failures and the version's success line.
     TVersionOutcome CloseVersion();

@@ -56,13 +56,18 @@ void TfrmPrincipal::wzPageConfigurationNextButtonClick(TWizardPage&, bool& Stop)
 }
 
 void TfrmPrincipal::wzPageInstalationEnterPage(TWizardPage&, TWizardPage*) {
-    int platform = cmbPlatform->ItemIndex();
-    bool win64 = platform >= 0 && cmbPlatform->Item(platform) == L"Win64";
-    btnInstalar->SetCaption(win64 ? L"Compilar" : L"Instalar");
+    const int platform = cmbPlatform->ItemIndex();
+    const bool win64 = platform >= 0 && cmbPlatform->Item(platform) == L"Win64";
+    // Win64 packages are installed only into a 64-bit IDE; without one among the ticked versions the run
+    // compiles them and nothing more.
+    bool installs = !win64;
     lbInfo->Clear();
-    for (int i = 0; i < chkDelphiVersion->Count(); ++i)
-        if (chkDelphiVersion->Checked(i))
-            lbInfo->Add(L"Instalar : " + chkDelphiVersion->Item(i) + L" " + cmbPlatform->Text());
+    for (int i = 0; i < chkDelphiVersion->Count(); ++i) {
+        if (!chkDelphiVersion->Checked(i)) continue;
+        lbInfo->Add(L"Instalar : " + chkDelphiVersion->Item(i) + L" " + cmbPlatform->Text());
+        if (win64 && FRadToolInstall->Installations(InstallationOfLine(i)).HasIdeFor(bpWin64)) installs = true;
+    }
+    btnInstalar->SetCaption(installs ? L"Instalar" : L"Compilar");
 }
 
 void TfrmPrincipal::wzPageInstalationNextButtonClick(TWizardPage&, bool& Stop) {

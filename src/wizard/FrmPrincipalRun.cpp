@@ -45,7 +45,10 @@ private:
 };
 
 void TfrmPrincipal::InstallCompilerHooks(TBorRADToolInstallation& Installation) {
-    Installation.DCC32().SetOnBeforeExecute([this](TBorlandCommandLineTool& tool) { CompilerBeforeExecute(tool); });
+    auto hook = [this](TBorlandCommandLineTool& tool) { CompilerBeforeExecute(tool); };
+    Installation.DCC32().SetOnBeforeExecute(hook);
+    // Win64 packages come from the Win64 compiler, with the same options made for the Win64 folders.
+    if (Installation.CommandLineTools().Contains(clDcc64)) Installation.DelphiCompiler(bpWin64).SetOnBeforeExecute(hook);
     Installation.SetOutputCallback([this](const std::wstring& text) { CompilerOutput(text); });
 }
 
@@ -169,11 +172,12 @@ void TfrmPrincipal::BuildPackages(const TStringList& Packages, TPackageStep Step
         const wchar_t* Done;
         const wchar_t* Failed;
     };
-    const TStepTexts texts = Step == TPackageStep::psCompile
-                                 ? TStepTexts{L"COMPILANDO OS PACOTES...", L"Pacote \"%ls\" compilado com sucesso.",
-                                              L"Erro ao compilar o pacote \"%ls\"."}
-                                 : TStepTexts{L"INSTALANDO OS PACOTES...", L"Pacote \"%ls\" instalado com sucesso.",
-                                              L"Ocorreu um erro ao instalar o pacote \"%ls\"."};
+    const TStepTexts texts =
+        Step == TPackageStep::psCompile
+            ? TStepTexts{L"COMPILANDO OS PACOTES...", L"Pacote \"%ls\" compilado com sucesso.",
+                         L"Erro ao compilar o pacote \"%ls\"."}
+            : TStepTexts{FPlatform == bpWin64 ? L"INSTALANDO OS PACOTES NA IDE DE 64 BITS..." : L"INSTALANDO OS PACOTES...",
+                         L"Pacote \"%ls\" instalado com sucesso.", L"Ocorreu um erro ao instalar o pacote \"%ls\"."};
     TBorRADToolInstallation& installation = CurrentInstallation();
     AddLog(L"");
     AddLog(texts.Heading);
@@ -186,8 +190,9 @@ void TfrmPrincipal::BuildPackages(const TStringList& Packages, TPackageStep Step
             ReadPackageSourceInfo(package, runOnly);
             if (runOnly) continue;
         }
-        const bool ok = Step == TPackageStep::psCompile ? installation.CompilePackage(package, vDirLibrary, vDirLibrary)
-                                                        : installation.InstallPackage(package, vDirLibrary, vDirLibrary);
+        const bool ok = Step == TPackageStep::psCompile
+                            ? installation.CompilePackage(package, vDirLibrary, vDirLibrary, FPlatform)
+                            : installation.InstallPackage(package, vDirLibrary, vDirLibrary, FPlatform);
         if (!ok) {
             ++FCountErros;
             AddLog(Text::Format(texts.Failed, entry.c_str()));
@@ -198,7 +203,7 @@ void TfrmPrincipal::BuildPackages(const TStringList& Packages, TPackageStep Step
 }
 
 void TfrmPrincipal::InstallPackagesOrSayWhyNot(const TStringList& Packages) {
-    if (cmbPlatform->ItemIndex() != 0) {
+    if (!CurrentInstallation().HasIdeFor(FPlatform)) {
         AddLog(L"");
         AddLog(L"Para a plataforma de 64 bits os pacotes são somente compilados.");
     } else if (FCountErros > 0) {

@@ -249,12 +249,13 @@ TEST(InstallationRun, UniGuiOnWin64PreparesTheFirstTickedVersionOnly) {
     EXPECT_TRUE(Text::EndsWith(search, L";" + lib + L";" + product.Root() + L"Sources")) << Text::ToUtf8(search);
 }
 
-TEST(InstallationRun, CloudOnWin64CompilesWithoutInstalling) {
+TEST(InstallationRun, CloudOnWin64WithoutA64BitIdeIsCompiledByDcc64WithoutInstalling) {
     ProductFolder product;
-    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({L"dcc64.exe"})));
+    SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})).WithStandInCompiler(L"dcc64.exe"));
     Wizard w(CloudIni);
     TfrmPrincipal& frm = *w.Frm;
     w.ToInstallation(product.Root(), {0}, 1);
+    EXPECT_EQ(L"Compilar", frm.btnInstalar->Caption());
     w.Run();
 
     ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
@@ -262,12 +263,96 @@ TEST(InstallationRun, CloudOnWin64CompilesWithoutInstalling) {
     EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
     const auto logs = product.LogFiles();
     ASSERT_EQ(1u, logs.size());
-    ExpectLines(ReadLog(logs[0]),
-                Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win64"),
-                        Preparation(true), Compiled(product / L"Packages\\", L"TCloudTarvex.dpk"),
-                        {L"", L"Para a plataforma de 64 bits os pacotes são somente compilados."}, Succeeded}));
-    EXPECT_TRUE(FileSystem::FileExists(product / L"Lib\\Delphi\\LibD26x64\\TCloudTarvex.bpl"));
+    const auto log = ReadLog(logs[0]);
+    ExpectLines(log, Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win64"),
+                             Preparation(true), Compiled(product / L"Packages\\", L"TCloudTarvex.dpk"),
+                             {L"", L"Para a plataforma de 64 bits os pacotes são somente compilados."}, Succeeded}));
+    // Win64 code comes from the IDE's dcc64.exe, not from dcc32.exe.
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [&](const auto& l) { return Text::StartsWithNoCase(l, rio.BinFolder() + L"\\dcc64.exe"); }));
+    const std::wstring bpl = product / L"Lib\\Delphi\\LibD26x64\\TCloudTarvex.bpl";
+    EXPECT_NE(std::string::npos, ReadFileBytes(bpl).find("Platform: Win64"));
     EXPECT_TRUE(UserValues(rio.ConfigDataLocation() + L"\\Known Packages").empty());
+}
+
+// Delphi 12 Athens with its 64-bit IDE: a Win32 run installs into the 32-bit IDE, a Win64 run then compiles
+// with dcc64 and installs into the 64-bit IDE, and neither takes the other's registration away.
+TEST(InstallationRun, Win32ThenWin64OnAnIdeWithA64BitIdeFillsBothPackageLists) {
+    ProductFolder product;
+    SimulatedIde athens(WithStandIn(SimulatedIde::Bds(23).WithTools({}))
+                            .WithStandInCompiler(L"dcc64.exe")
+                            .With64BitIde()
+                            .WithKnownPackage(L"$(BDS)\\bin\\dclusr290.bpl", L"Pacote do usuário"));
+    const std::wstring key = athens.ConfigDataLocation();
+    const std::wstring lib32 = product / L"Lib\\Delphi\\LibD29", lib64 = product / L"Lib\\Delphi\\LibD29x64";
+    const std::wstring description = Quoted(std::wstring(L"QZ - Cloud - [") + BuildSettings::StoreWebAddress + L"]");
+    for (const int platform : {0, 1}) {
+        SCOPED_TRACE(platform == 0 ? "Win32" : "Win64");
+        Wizard w(CloudIni);
+        TfrmPrincipal& frm = *w.Frm;
+        ASSERT_EQ(1, frm.chkDelphiVersion->Count());
+        EXPECT_EQ(L"Delphi 12 Athens", frm.chkDelphiVersion->Item(0));
+        w.ToInstallation(product.Root(), {0}, platform);
+        EXPECT_EQ(L"Instalar", frm.btnInstalar->Caption());
+        w.Run();
+        ASSERT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+        const auto logs = product.LogFiles();
+        ASSERT_EQ(static_cast<size_t>(platform + 1), logs.size());
+        const std::wstring lib = platform == 0 ? lib32 : lib64;
+        const auto log = ReadLog(logs.back());
+        EXPECT_NE(log.end(), std::find(log.begin(), log.end(),
+                                       platform == 0 ? L"INSTALANDO OS PACOTES..." : L"INSTALANDO OS PACOTES NA IDE DE 64 BITS..."));
+        EXPECT_NE(std::string::npos,
+                  ReadFileBytes(lib + L"\\TCloudTarvex.bpl").find(platform == 0 ? "Platform: Win32" : "Platform: Win64"));
+    }
+    // The 32-bit IDE keeps the Win32 package and the user's own; the 64-bit IDE has the Win64 package alone.
+    const auto known = UserValues(key + L"\\Known Packages");
+    EXPECT_TRUE(HasValue(known, lib32 + L"\\TCloudTarvex.bpl"));
+    EXPECT_TRUE(HasValue(known, L"$(BDS)\\bin\\dclusr290.bpl"));
+    EXPECT_FALSE(HasValue(known, lib64 + L"\\TCloudTarvex.bpl"));
+    const auto known64 = UserValues(key + L"\\Known Packages x64");
+    ASSERT_EQ(1u, known64.size());
+    EXPECT_EQ(lib64 + L"\\TCloudTarvex.bpl", known64[0].first);
+    EXPECT_EQ(description, known64[0].second);
+    // Each platform's path lists name its own library folder.
+    for (const auto& [platform, lib] : {std::pair{L"Win32", lib32}, std::pair{L"Win64", lib64}}) {
+        const auto library = UserValues(key + L"\\Library\\" + platform);
+        const auto search = std::find_if(library.begin(), library.end(), [](const auto& v) { return v.first == L"Search Path"; });
+        ASSERT_NE(library.end(), search) << Text::ToUtf8(platform);
+        EXPECT_TRUE(Text::EndsWith(search->second, L";" + lib + L";" + product.Root() + L"Sources")) << Text::ToUtf8(search->second);
+    }
+}
+
+// The current releases and a release newer than the table, end to end on Win32: the package project is named
+// from the release's tag, compiled with its scope names into its own library folder and registered.
+TEST(InstallationRun, CurrentAndNewerReleasesInstallUnderTheirOwnTags) {
+    struct Case {
+        int versionKey;
+        const wchar_t* displayName;
+        const wchar_t* number;  // of the tag, as it names the package and the library folder
+    };
+    for (const Case& c : {Case{23, L"Delphi 12 Athens", L"29"}, Case{37, L"Delphi 13 Florence", L"37"},
+                          Case{38, L"RAD Studio 38.0", L"38"}}) {
+        SCOPED_TRACE(Text::ToUtf8(c.displayName));
+        ProductFolder product;
+        SimulatedIde ide(WithStandIn(SimulatedIde::Bds(c.versionKey).WithTools({})));
+        const std::wstring package = std::wstring(L"TUniTarvex") + c.number + L".dpk";
+        WriteStandInSwitches(product / (L"Packages\\" + package), "record-args=" + Text::ToUtf8(product / L"args.txt"));
+        Wizard w(UniGuiIni);
+        TfrmPrincipal& frm = *w.Frm;
+        ASSERT_EQ(1, frm.chkDelphiVersion->Count());
+        EXPECT_EQ(c.displayName, frm.chkDelphiVersion->Item(0));
+        w.ToInstallation(product.Root(), {0}, 0);
+        w.Run();
+        ASSERT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+        const std::wstring lib = product / (std::wstring(L"Lib\\Delphi\\LibD") + c.number);
+        const std::wstring bpl = lib + L"\\" + Text::ChangeFileExt(package, L".bpl");
+        EXPECT_TRUE(FileSystem::FileExists(bpl));
+        EXPECT_TRUE(HasValue(UserValues(ide.ConfigDataLocation() + L"\\Known Packages"), bpl));
+        const std::string args = ReadFileBytes(product / L"args.txt");
+        EXPECT_NE(std::string::npos, args.find("arg=-NSWinapi;System.Win;")) << args;
+        EXPECT_NE(std::string::npos, args.find("arg=--no-config")) << args;
+    }
 }
 
 TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotInstalled) {
