@@ -6,7 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
 #include "platform/ProcessSnapshot.h"
-#include "platform/RegistryNativeView.h"
+#include "platform/Registry.h"
 #include "platform/Sockets.h"
 #include "platform/VersionResource.h"
 #include "rtl/Exception.h"
@@ -58,9 +58,20 @@ bool TSistema::GetProcessoAberto(const std::wstring& ExeName) {
 
 std::wstring TSistema::GetOS() {
     // The process's own view: a 32-bit program on a 64-bit system sees the values WOW64 keeps for it.
-    const wchar_t* const key = L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
-    auto read = [key](const wchar_t* name) {
-        return RegistryNativeView::TryReadString(HKEY_LOCAL_MACHINE, key, name).value_or(L"");
+    std::optional<RegKey> key;
+    try {
+        key = RegKey::TryOpen(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", RegAccess::Read,
+                              RegView::ProcessOwn);
+    } catch (const ERegistryException&) {
+        // An unreadable key reads as a missing one: every piece is empty.
+    }
+    auto read = [&key](const wchar_t* name) -> std::wstring {
+        if (!key) return L"";
+        try {
+            return key->TryReadString(name).value_or(L"");
+        } catch (const ERegistryException&) {
+            return L"";  // a value of another type
+        }
     };
     return read(L"ProductName") + L" - " + read(L"CurrentVersion") + L" - " + read(L"CurrentBuild");
 }
@@ -97,18 +108,15 @@ bool TSistemaProbe::Connect(const std::wstring& Host, unsigned short Port) {
     client.ConnectTimeout = 2000;
     client.Host = Host;
     client.IPVersion = Sockets::IpVersion::IPv4;
+    // Connect either connects or throws.
     try {
         client.Connect();
-        if (client.Connected()) return true;
-        client.Disconnect();
-        client.IPVersion = Sockets::IpVersion::IPv6;
-        client.Connect();
-        return client.Connected();
+        return true;
     } catch (const Exception&) {
         // The IPv4 attempt failed: one last try over IPv6, whose error goes to the caller.
         client.IPVersion = Sockets::IpVersion::IPv6;
         client.Connect();
-        return client.Connected();
+        return true;
     }
 }
 

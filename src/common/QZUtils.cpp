@@ -7,35 +7,25 @@
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/DateTimeText.h"
-#include "rtl/Exception.h"
 #include "rtl/Text.h"
 
 namespace {
 
-const wchar_t* const kClassName = L"TUtils";
 // How long WriteFile keeps trying a file that another program holds open.
 constexpr ULONGLONG kSharingRetryMilliseconds = 2000;
 
-[[noreturn]] void RaiseWrapped(const std::wstring& message) {
-    throw Exception(L"Erro na clsse " + std::wstring(kClassName) + L" : \r\r" + message);
-}
-
 std::unique_ptr<TStringList> ListFiles(const std::wstring& Path, const std::wstring* Extension) {
+    // The listing reports no error (a missing or unreadable folder lists nothing), so there is nothing to
+    // wrap in the class's error message.
     auto result = std::make_unique<TStringList>();
-    try {
-        std::wstring folder = Path;
-        if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-        for (const FileSystem::DirEntry& entry : FileSystem::ListEntries(folder + L"*.*")) {
-            // Equality on purpose: a folder carrying further attribute bits is listed.
-            if (entry.Attributes == FILE_ATTRIBUTE_DIRECTORY) continue;
-            if (entry.Name == L"." || entry.Name == L"..") continue;
-            if (Extension && Text::ExtractFileExt(entry.Name) != *Extension) continue;
-            result->Add(entry.Name);
-        }
-    } catch (const Exception& e) {
-        RaiseWrapped(e.Message());
-    } catch (const std::exception& e) {
-        RaiseWrapped(Text::FromUtf8(e.what()));
+    std::wstring folder = Path;
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    for (const FileSystem::DirEntry& entry : FileSystem::ListEntries(folder + L"*.*")) {
+        // Equality on purpose: a folder carrying further attribute bits is listed.
+        if (entry.Attributes == FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (entry.Name == L"." || entry.Name == L"..") continue;
+        if (Extension && Text::ExtractFileExt(entry.Name) != *Extension) continue;
+        result->Add(entry.Name);
     }
     return result;
 }

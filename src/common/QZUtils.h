@@ -14,17 +14,17 @@ public:
     static std::wstring BoolToStr(bool value);
     // Copies the folder fromDir with all its contents to toDir through the shell (progress window and
     // the shell's own questions included). True exactly when the shell reports success. Never throws.
-    static bool CopyDir(const std::wstring& fromDir, const std::wstring& toDir);
+    [[nodiscard]] static bool CopyDir(const std::wstring& fromDir, const std::wstring& toDir);
     // Deletes the folder dir and everything in it for good (no recycle bin), silently. Never throws.
-    static bool DelDir(const std::wstring& dir);
+    [[nodiscard]] static bool DelDir(const std::wstring& dir);
     // The text between the first StrStart and the first StrEnd after it; empty when either is missing.
     static std::wstring GetBetween(const std::wstring& Str, const std::wstring& StrStart, const std::wstring& StrEnd);
     // "yyyy-mm-dd hh:nn:ss" (only the character positions count) read under the current regional
     // settings as day/month/year time. Throws EConvertError when the result cannot be read.
     static TDateTime GetDateTimeFromUSA(const std::wstring& Data);
     // Bare names of the folder's entries in enumeration order (folders whose attribute word is exactly
-    // FILE_ATTRIBUTE_DIRECTORY, "." and ".." left out). The caller owns the list. A missing folder gives
-    // an empty list; any other failure raises "Erro na clsse TUtils : \r\r<message>".
+    // FILE_ATTRIBUTE_DIRECTORY, "." and ".." left out). The caller owns the list. A missing or unreadable
+    // folder gives an empty list.
     static std::unique_ptr<TStringList> GetFilesDirectory(const std::wstring& Path);
     // As above, keeping only names whose extension (from the last dot, dot included) equals Extension,
     // letter case significant.

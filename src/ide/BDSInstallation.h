@@ -15,7 +15,7 @@ public:
 
     using TBorRADToolInstallation::BuildDelphiPackage;
     // Dual (Win32 and .NET) packages are never built here: the base build.
-    bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+    [[nodiscard]] bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
                             const std::wstring& ExtraOptions) override;
     // Registry "Library" and "Debug DCU Path" below BDS 5.0; from 5.0 on the EnvOptions.proj property (evaluated
     // for Win32DCPOutput / DelphiDCPOutput); RootDir\lib for BDS 1.0 and 2.0.
@@ -48,13 +48,13 @@ public:
     using TBorRADToolInstallation::RegisterPackage;
     // From BDS 3.0 on, first cleans the package's entry of the IDE's package cache (the one "Package Cache"
     // key, for either IDE).
-    bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
+    [[nodiscard]] bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
                          TBDSPlatform APlatform) override;
     // DCC64 for Win64, DCCOSX32 for OSX32, else the base choice.
     TDCC32& DelphiCompiler(TBDSPlatform APlatform) override;
     // Deletes the per-user key "Package Cache\<file name>" (from BDS 3.0 on), reporting "Cleaning package cache
     // for %s" and "Cleaning ok" or "Cleaning failed"; never raises.
-    bool CleanPackageCache(const std::wstring& BinaryFileName);
+    [[nodiscard]] bool CleanPackageCache(const std::wstring& BinaryFileName);
 
     TDCC64& DCC64();
     TDCCOSX32& DCCOSX32();

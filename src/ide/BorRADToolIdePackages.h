@@ -34,10 +34,10 @@ public:
 
     // Registers FileName with Description (replacing the description of an existing entry of that name)
     // and clears a "Disabled Packages" entry of the same path.
-    bool AddPackage(const std::wstring& FileName, const std::wstring& Description);
+    [[nodiscard]] bool AddPackage(const std::wstring& FileName, const std::wstring& Description);
     // Removes the first registration (in index order) whose expanded name is the same path as FileName,
     // with its disabled entry; false when there is none.
-    bool RemovePackage(const std::wstring& FileName);
+    [[nodiscard]] bool RemovePackage(const std::wstring& FileName);
     // Deletes the first "Disabled Packages" entry whose expanded name is the same path as FileName.
     void ClearDisabledEntry(const std::wstring& FileName);
     // Reads the sections afresh. A registry error leaves the lists as they were.

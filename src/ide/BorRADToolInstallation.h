@@ -31,20 +31,20 @@ public:
     // Compiles a package source (.dpk) with DCC into BPLPath (package binary) and DCPPath (compiled package),
     // reporting "Compiling package %s" and then "Compilation success" or "Compilation failure". A name that is
     // not a .dpk raises "%s not a Delphi package source file".
-    virtual bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+    [[nodiscard]] virtual bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                     const std::wstring& DCPPath);
-    virtual bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+    [[nodiscard]] virtual bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                     const std::wstring& DCPPath, const std::wstring& ExtraOptions);
     // The same for a platform: the build goes through that platform's Delphi compiler (DelphiCompiler).
-    bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+    [[nodiscard]] bool BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
                             const std::wstring& ExtraOptions, TBDSPlatform APlatform);
     // Builds the package and registers its binary in "Known Packages", between "Installing package %s" and
     // "Installation of package finished". A run-only package raises before anything is compiled.
-    virtual bool CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+    [[nodiscard]] virtual bool CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                                  const std::wstring& DCPPath);
     // The same for a platform: built with that platform's compiler and registered with the IDE that loads
     // the platform's packages (IdePackages(APlatform)).
-    bool CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
+    [[nodiscard]] bool CompileAndRegisterDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                          const std::wstring& DCPPath, TBDSPlatform APlatform);
     // The DCP output folder (the "Package DCP Output" setting with variables substituted).
     virtual std::wstring GetDCPOutputPath(TBDSPlatform APlatform) const;
@@ -81,17 +81,17 @@ public:
     // By extension: ".dpk" compiles (BuildDelphiPackage) or installs (CompileAndRegisterDelphiPackage); any other
     // raises "%s not a known package extension" (C++Builder packages are not built by this system).
     // Without a platform both work for Win32, with the 32-bit compiler and the 32-bit IDE.
-    virtual bool CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
-    virtual bool InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
-    bool CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+    [[nodiscard]] virtual bool CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
+    [[nodiscard]] virtual bool InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath);
+    [[nodiscard]] bool CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
                         TBDSPlatform APlatform);
-    bool InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+    [[nodiscard]] bool InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
                         TBDSPlatform APlatform);
     // Registers a built package file under Description (its base name when empty), reporting
     // "Registering package %s" and "Registration ok" or "Registration failed".
-    virtual bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description);
+    [[nodiscard]] virtual bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description);
     // The same with the IDE that loads the platform's packages; the 32-bit form is this one with bpWin32.
-    virtual bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
+    [[nodiscard]] virtual bool RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
                                  TBDSPlatform APlatform);
 
     // The command-line tools, created on first use from the installation's settings; reading one whose
@@ -113,9 +113,9 @@ public:
 
     // Add the items of Path that the list does not hold yet (same path: equal long forms, letter case
     // ignored) and store the list; false, with nothing changed, when Path is empty.
-    bool AddToLibrarySearchPath(const std::wstring& Path, TBDSPlatform APlatform);
-    bool AddToLibraryBrowsingPath(const std::wstring& Path, TBDSPlatform APlatform);
-    bool AddToDebugDCUPath(const std::wstring& Path, TBDSPlatform APlatform);
+    [[nodiscard]] bool AddToLibrarySearchPath(const std::wstring& Path, TBDSPlatform APlatform);
+    [[nodiscard]] bool AddToLibraryBrowsingPath(const std::wstring& Path, TBDSPlatform APlatform);
+    [[nodiscard]] bool AddToDebugDCUPath(const std::wstring& Path, TBDSPlatform APlatform);
 
     // Path with $(NAME) references replaced from the environment table in one pass over the table (a value
     // that holds a reference is expanded only when its variable comes later), then every double backslash

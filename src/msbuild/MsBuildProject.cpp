@@ -7,6 +7,7 @@
 #include "msbuild/MsBuildErrors.h"
 #include "msbuild/MsBuildExpression.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessEnvironment.h"
 #include "rtl/Text.h"
 
 namespace {
@@ -51,24 +52,13 @@ void TMsBuildProject::AddExtraImport(const std::wstring& fileName) { FExtraImpor
 
 void TMsBuildProject::InitEnvironmentProperties() {
     FEnvironment.Clear();
-    wchar_t* block = GetEnvironmentStringsW();
-    if (!block) return;
-    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+    for (const std::wstring& entry : ProcessEnvironment::Entries()) {
         // Entries such as "=C:=C:\dir" describe drives, not variables.
-        if (*p != L'=') FEnvironment.Add(p);
+        if (!entry.empty() && entry.front() != L'=') FEnvironment.Add(entry);
     }
-    FreeEnvironmentStringsW(block);
 }
 
 void TMsBuildProject::SetEnvironmentProperties(const TStringList& nameValues) { FEnvironment = nameValues; }
-
-void TMsBuildProject::SetEnvironmentProperty(const std::wstring& name, const std::wstring& value) {
-    const int i = FEnvironment.IndexOfName(name);
-    if (i >= 0)
-        FEnvironment[i] = FEnvironment.Names(i) + L"=" + value;
-    else
-        FEnvironment.Add(name + L"=" + value);
-}
 
 void TMsBuildProject::SetGlobalProperty(const std::wstring& name, const std::wstring& value) {
     const int i = FGlobals.IndexOfName(name);

@@ -39,13 +39,9 @@ public:
     void AddExtraImport(const std::wstring& fileName);
 
     // Environment properties (name=value): the process environment until replaced. The project may override them.
-    void InitEnvironmentProperties();
-    const TStringList& EnvironmentProperties() const { return FEnvironment; }
     void SetEnvironmentProperties(const TStringList& nameValues);
-    void SetEnvironmentProperty(const std::wstring& name, const std::wstring& value);
     // Global properties (such as Platform): the project cannot change them.
     void SetGlobalProperty(const std::wstring& name, const std::wstring& value);
-    const TStringList& GlobalProperties() const { return FGlobals; }
 
     // Evaluates the project; may be called again after the settings above changed. Unknown elements (items,
     // targets) are skipped and property functions are left as text; missing imports are skipped. Throws
@@ -58,7 +54,6 @@ public:
     // The evaluated value with MSBuild's escapes resolved; empty when undefined.
     std::wstring PropertyValue(const std::wstring& name) const;
     const TMsBuildProperty* Property(const std::wstring& name) const { return Find(name); }
-    const std::vector<TMsBuildProperty>& Properties() const { return FProperties; }
     // The element of the project file bound to the property (see TMsBuildProperty::Element), or null.
     XmlNode* BoundElement(const std::wstring& name) const;
 
@@ -69,6 +64,7 @@ public:
     XmlNode* FirstPropertyGroup() const;
 
 private:
+    void InitEnvironmentProperties();
     const TMsBuildProperty* Find(const std::wstring& name) const;
     TMsBuildProperty& Set(const std::wstring& name, const std::wstring& escapedValue, TMsBuildPropertyOrigin origin);
     void SetThisFile(const std::wstring& fullPath);

@@ -20,7 +20,7 @@ public:
     virtual std::wstring GetOutput() const = 0;
     virtual const TTextHandler& GetOutputCallback() const = 0;
     virtual void AddPathOption(const std::wstring& Option, const std::wstring& Path) = 0;
-    virtual bool Execute(const std::wstring& CommandLine) = 0;
+    [[nodiscard]] virtual bool Execute(const std::wstring& CommandLine) = 0;
     virtual void SetOutputCallback(TTextHandler CallbackMethod) = 0;
 };
 
@@ -39,7 +39,7 @@ public:
     // Adds -<Option>"<Path>" (one trailing backslash removed, 8.3 forms with LongPathBug) unless already present.
     void AddPathOption(const std::wstring& Option, const std::wstring& Path) override;
     // Runs the tool with CommandLine after its executable; true when it started and ended with exit code 0.
-    bool Execute(const std::wstring& CommandLine) override;
+    [[nodiscard]] bool Execute(const std::wstring& CommandLine) override;
     void SetOutputCallback(TTextHandler CallbackMethod) override { FOutputCallback = std::move(CallbackMethod); }
 
     // The executable's full path as it goes on a command line (quoted when it holds a blank).
@@ -64,7 +64,7 @@ public:
 protected:
     // Runs GetFileName + " " + CommandLine as a hidden child process; with a callback the callback gets the launch
     // text first and then every output line, else the output is appended to Output.
-    bool LaunchTool(const std::wstring& CommandLine);
+    [[nodiscard]] bool LaunchTool(const std::wstring& CommandLine);
     void DoBeforeExecute();
     void DoAfterExecute();
     void ClearOutput() { FOutput.clear(); }

@@ -28,7 +28,7 @@ public:
 
     std::wstring GetExeName() const override { return L"dcc32.exe"; }
     // Runs the compiler with CommandLine followed by the options, path lists re-quoted (see ClassifyPathOption).
-    bool Execute(const std::wstring& CommandLine) override;
+    [[nodiscard]] bool Execute(const std::wstring& CommandLine) override;
     virtual std::wstring GetPlatform() const { return L"Win32"; }
     // Clears the options and adds the defaults: --no-config when supported, then the library folders as U options.
     // These are the first options of a build's list (MakePackage, MakeProject); the compiler gets that list as it
@@ -41,19 +41,19 @@ public:
     // Compiles one package source (.dpk, full path) into BPLPath (package binary) and DCPPath (compiled package),
     // with the defaults, the package's project settings, the output folders and ExtraOptions as its options
     // unless OnBeforeExecute replaces them.
-    bool MakePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
+    [[nodiscard]] bool MakePackage(const std::wstring& PackageName, const std::wstring& BPLPath, const std::wstring& DCPPath,
                      const std::wstring& ExtraOptions, bool ADebug);
     // Compiles one program source into OutputDir.
-    bool MakeProject(const std::wstring& ProjectName, const std::wstring& OutputDir, const std::wstring& DcpSearchPath,
+    [[nodiscard]] bool MakeProject(const std::wstring& ProjectName, const std::wstring& OutputDir, const std::wstring& DcpSearchPath,
                      const std::wstring& ExtraOptions, bool ADebug);
     // Project settings readers: false when the settings file is absent (or not of this IDE's kind for .dproj).
-    bool AddDProjOptions(const std::wstring& ProjectFileName, TProjectOptions& ProjectOptions);
-    bool AddBDSProjOptions(const std::wstring& ProjectFileName, TProjectOptions& ProjectOptions);
-    bool AddDOFOptions(const std::wstring& ProjectFileName, TProjectOptions& ProjectOptions);
+    [[nodiscard]] bool AddDProjOptions(const std::wstring& ProjectFileName, TProjectOptions& ProjectOptions);
+    [[nodiscard]] bool AddBDSProjOptions(const std::wstring& ProjectFileName, TProjectOptions& ProjectOptions);
+    [[nodiscard]] bool AddDOFOptions(const std::wstring& ProjectFileName, TProjectOptions& ProjectOptions);
     // Adds the options of the first project settings file found beside ProjectFileName (nothing when none is).
     void AddProjectSettings(const std::wstring& ProjectFileName, const std::wstring& DcpPath);
     // Runs the compiler on SourceName, given quoted or not; the name goes on the command line in double quotes.
-    bool RunCompiler(const std::wstring& SourceName);
+    [[nodiscard]] bool RunCompiler(const std::wstring& SourceName);
 
     const std::wstring& DCPSearchPath() const { return FDCPSearchPath; }
     void SetDCPSearchPath(std::wstring Value) { FDCPSearchPath = std::move(Value); }
@@ -74,7 +74,7 @@ public:
 
 private:
     // The shared body of MakePackage and MakeProject: folder change, .cfg set aside, options, compile, restore.
-    bool Make(const std::wstring& SourceName, const std::wstring& DcpPathForSettings, bool ADebug,
+    [[nodiscard]] bool Make(const std::wstring& SourceName, const std::wstring& DcpPathForSettings, bool ADebug,
               const std::function<void()>& AddOutputOptions, const std::wstring& ExtraOptions);
 
     std::wstring FDCPSearchPath;

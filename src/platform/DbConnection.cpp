@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/Registry.h"
+#include "platform/UniqueHandle.h"
 #include "rtl/Text.h"
 
 namespace {
@@ -39,12 +41,15 @@ std::wstring Item(std::wstring_view key, std::wstring_view value) {
 // on the Windows side is a host program that opens files by their Unix path.
 using WineGetUnixFileName = char* (*)(const wchar_t*);
 
+struct ProcessHeapTraits {
+    using type = char*;
+    static type invalid() noexcept { return nullptr; }
+    static void close(type p) noexcept { HeapFree(GetProcessHeap(), 0, p); }
+};
+
 bool IsWindowsDriver(const std::wstring& driver) {
-    HKEY key = nullptr;
-    std::wstring path = L"SOFTWARE\\ODBC\\ODBCINST.INI\\" + driver;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    // ODBC keeps its driver list in the process's own view.
+    return RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\" + driver, RegView::ProcessOwn);
 }
 
 std::wstring DatabaseFileForDriver(const std::wstring& driver, const std::wstring& file) {
@@ -55,11 +60,10 @@ std::wstring DatabaseFileForDriver(const std::wstring& driver, const std::wstrin
     wchar_t full[MAX_PATH * 4];
     DWORD n = GetFullPathNameW(file.c_str(), MAX_PATH * 4, full, nullptr);
     if (n == 0 || n >= MAX_PATH * 4) return file;
-    char* unixPath = toUnix(full);
+    // Wine allocates the Unix path on the process heap.
+    unique_any<ProcessHeapTraits> unixPath(toUnix(full));
     if (!unixPath) return file;
-    std::wstring result = Text::FromUtf8(unixPath);
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return result;
+    return Text::FromUtf8(unixPath.get());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace FileSystem {
 bool FileExists(std::wstring_view path);       // an existing entry that is not a folder
 bool DirectoryExists(std::wstring_view path);  // an existing folder
 // Creates the folder and every missing parent; returns false when it cannot.
-bool ForceDirectories(std::wstring_view path);
+[[nodiscard]] bool ForceDirectories(std::wstring_view path);
 // Long and 8.3 forms of an existing path; the path unchanged when the system cannot give one.
 std::wstring LongPathName(std::wstring_view path);
 std::wstring ShortPathName(std::wstring_view path);

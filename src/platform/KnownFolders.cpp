@@ -10,7 +10,7 @@ namespace {
 std::wstring Folder(int csidl, const wchar_t* what) {
     wchar_t buffer[MAX_PATH] = {};
     HRESULT hr = SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
-    if (FAILED(hr)) throw Win32Error(static_cast<DWORD>(hr), L"SHGetFolderPathW", what, __FILE__, __LINE__);
+    if (FAILED(hr)) THROW_WIN32(hr, "SHGetFolderPathW", what);
     return buffer;
 }
 }  // namespace

@@ -8,6 +8,13 @@
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 
+// Raises a Win32Error carrying the NTSTATUS when a BCrypt call fails.
+#define THROW_IF_NTSTATUS_FAILED(status, call)                              \
+    do {                                                                    \
+        const NTSTATUS result = (status);                                   \
+        if (result < 0) THROW_WIN32(result, call, L"MD5");                  \
+    } while (0)
+
 namespace Md5 {
 
 namespace {
@@ -23,27 +30,26 @@ struct HashTraits {
     static void close(type h) noexcept { BCryptDestroyHash(h); }
 };
 
-void Check(NTSTATUS status, const wchar_t* call) {
-    if (status < 0) throw Win32Error(static_cast<DWORD>(status), call, L"MD5", __FILE__, __LINE__);
-}
-
 }  // namespace
 
 Digest Compute(std::string_view bytes) {
     unique_any<AlgorithmTraits> algorithm;
-    Check(BCryptOpenAlgorithmProvider(algorithm.put(), BCRYPT_MD5_ALGORITHM, nullptr, 0), L"BCryptOpenAlgorithmProvider");
+    THROW_IF_NTSTATUS_FAILED(BCryptOpenAlgorithmProvider(algorithm.put(), BCRYPT_MD5_ALGORITHM, nullptr, 0),
+                             "BCryptOpenAlgorithmProvider");
     unique_any<HashTraits> hash;
-    Check(BCryptCreateHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0), L"BCryptCreateHash");
+    THROW_IF_NTSTATUS_FAILED(BCryptCreateHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
     // BCryptHashData takes a ULONG length: feed large inputs in pieces.
     size_t done = 0;
     while (done < bytes.size()) {
         const ULONG piece = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, 1u << 30));
-        Check(BCryptHashData(hash.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), piece, 0),
-              L"BCryptHashData");
+        THROW_IF_NTSTATUS_FAILED(
+            BCryptHashData(hash.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), piece, 0),
+            "BCryptHashData");
         done += piece;
     }
     Digest digest{};
-    Check(BCryptFinishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0), L"BCryptFinishHash");
+    THROW_IF_NTSTATUS_FAILED(BCryptFinishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0),
+                             "BCryptFinishHash");
     return digest;
 }
 

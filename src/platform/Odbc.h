@@ -7,9 +7,9 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "platform/UniqueHandle.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 
@@ -27,36 +27,15 @@ private:
     SQLINTEGER FNativeError;
 };
 
-// One owning template for the three handle kinds; frees with SQLFreeHandle.
+// ODBC's environment, connection and statement handles, freed with SQLFreeHandle of their kind.
 template <SQLSMALLINT HandleType>
-class OdbcHandle {
-public:
-    OdbcHandle() noexcept = default;
-    explicit OdbcHandle(SQLHANDLE h) noexcept : FHandle(h) {}
-    OdbcHandle(const OdbcHandle&) = delete;
-    OdbcHandle& operator=(const OdbcHandle&) = delete;
-    OdbcHandle(OdbcHandle&& other) noexcept : FHandle(other.release()) {}
-    OdbcHandle& operator=(OdbcHandle&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    ~OdbcHandle() { reset(); }
-
-    SQLHANDLE get() const noexcept { return FHandle; }
-    explicit operator bool() const noexcept { return FHandle != SQL_NULL_HANDLE; }
-    SQLHANDLE release() noexcept { return std::exchange(FHandle, SQL_NULL_HANDLE); }
-    void reset(SQLHANDLE h = SQL_NULL_HANDLE) noexcept {
-        SQLHANDLE old = std::exchange(FHandle, h);
-        if (old != SQL_NULL_HANDLE) SQLFreeHandle(HandleType, old);
-    }
-    SQLHANDLE* put() noexcept {
-        reset();
-        return &FHandle;
-    }
-
-private:
-    SQLHANDLE FHandle = SQL_NULL_HANDLE;
+struct OdbcHandleTraits {
+    using type = SQLHANDLE;
+    static type invalid() noexcept { return SQL_NULL_HANDLE; }
+    static void close(type h) noexcept { SQLFreeHandle(HandleType, h); }
 };
+template <SQLSMALLINT HandleType>
+using OdbcHandle = unique_any<OdbcHandleTraits<HandleType>>;
 
 // The diagnostic records of a handle as one text, one record per line (empty when there are none).
 std::wstring OdbcDiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, std::wstring* firstSqlState = nullptr,

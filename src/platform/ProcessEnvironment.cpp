@@ -2,17 +2,10 @@
 
 #include <windows.h>
 
-#include <memory>
-
+#include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 
 namespace ProcessEnvironment {
-
-namespace {
-struct EnvironmentBlockDeleter {
-    void operator()(wchar_t* block) const noexcept { FreeEnvironmentStringsW(block); }
-};
-}  // namespace
 
 std::wstring ExpandVariables(std::wstring_view text) {
     std::wstring source(text);
@@ -28,11 +21,17 @@ std::wstring ExpandVariables(std::wstring_view text) {
     }
 }
 
-std::vector<std::wstring> ExpandedEntries() {
-    std::unique_ptr<wchar_t, EnvironmentBlockDeleter> block(GetEnvironmentStringsW());
+std::vector<std::wstring> Entries() {
+    unique_environment_block block(GetEnvironmentStringsW());
     THROW_LAST_ERROR_IF(!block, "GetEnvironmentStringsW", L"");
     std::vector<std::wstring> entries;
-    for (const wchar_t* p = block.get(); *p; p += wcslen(p) + 1) entries.push_back(ExpandVariables(p));
+    for (const wchar_t* p = block.get(); *p; p += wcslen(p) + 1) entries.emplace_back(p);
+    return entries;
+}
+
+std::vector<std::wstring> ExpandedEntries() {
+    std::vector<std::wstring> entries = Entries();
+    for (std::wstring& entry : entries) entry = ExpandVariables(entry);
     return entries;
 }
 

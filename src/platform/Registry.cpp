@@ -1,12 +1,11 @@
 #include "platform/Registry.h"
 
-#include "platform/Win32Error.h"
-
 namespace {
-constexpr REGSAM kView = KEY_WOW64_32KEY;
 
-REGSAM AccessMask(RegAccess access) {
-    return (access == RegAccess::Read ? KEY_READ : KEY_READ | KEY_WRITE) | kView;
+REGSAM ViewFlag(RegView view) { return view == RegView::Bits32 ? KEY_WOW64_32KEY : 0; }
+
+REGSAM AccessMask(RegAccess access, RegView view) {
+    return (access == RegAccess::Read ? KEY_READ : KEY_READ | KEY_WRITE) | ViewFlag(view);
 }
 
 // Registry paths may start with a backslash meaning "from the root"; the API wants none.
@@ -25,11 +24,20 @@ std::wstring JoinPath(std::wstring_view a, std::wstring_view b) {
     return r;
 }
 
-[[noreturn]] void ThrowRegistry(LONG code, const wchar_t* call, HKEY root, std::wstring_view path) {
-    throw ERegistryException(L"Unable to access registry key " + RootKeyName(root) + L"\\" + std::wstring(path) +
-                             L": " + SystemErrorMessage(static_cast<DWORD>(code)) + L" [" + call + L"]");
-}
 }  // namespace
+
+// Raises an ERegistryException for a failed registry call on root\path.
+#define THROW_REGISTRY(rc, call, root, path) \
+    THROW_WIN32_ERROR(ERegistryException, static_cast<DWORD>(rc), L##call, (root), (path))
+
+ERegistryException::ERegistryException(SourcePlace place, DWORD code, const wchar_t* call, HKEY root,
+                                       std::wstring_view path)
+    : Win32Error(place, code, call,
+                 OwnMessage{L"Unable to access registry key " + RootKeyName(root) + L"\\" + std::wstring(path) + L": " +
+                            SystemErrorMessage(code) + L" [" + call + L"]"}) {}
+
+ERegistryException::ERegistryException(SourcePlace place, DWORD code, const wchar_t* call, std::wstring message)
+    : Win32Error(place, code, call, OwnMessage{std::move(message)}) {}
 
 std::wstring RegValue::AsText() const {
     // String types hold UTF-16 text; binary values are read the same way, two bytes to a character.
@@ -46,77 +54,75 @@ std::wstring RootKeyName(HKEY root) {
     return L"HKEY";
 }
 
-std::optional<RegKey> RegKey::TryOpen(HKEY root, std::wstring_view path, RegAccess access) {
+std::optional<RegKey> RegKey::TryOpen(HKEY root, std::wstring_view path, RegAccess access, RegView view) {
     std::wstring p = Normalize(path);
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, AccessMask(access), &key);
+    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, AccessMask(access, view), &key);
     if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return std::nullopt;
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegOpenKeyExW", root, p);
-    return RegKey(root, p, key);
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegOpenKeyExW", root, p);
+    return RegKey(root, p, view, key);
 }
 
-RegKey RegKey::Open(HKEY root, std::wstring_view path, RegAccess access) {
-    auto key = TryOpen(root, path, access);
-    if (!key) ThrowRegistry(ERROR_FILE_NOT_FOUND, L"RegOpenKeyExW", root, Normalize(path));
+RegKey RegKey::Open(HKEY root, std::wstring_view path, RegAccess access, RegView view) {
+    auto key = TryOpen(root, path, access, view);
+    if (!key) THROW_REGISTRY(ERROR_FILE_NOT_FOUND, "RegOpenKeyExW", root, Normalize(path));
     return std::move(*key);
 }
 
-RegKey RegKey::Create(HKEY root, std::wstring_view path) {
+RegKey RegKey::Create(HKEY root, std::wstring_view path, RegView view) {
     std::wstring p = Normalize(path);
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(root, p.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, AccessMask(RegAccess::ReadWrite),
+    LONG rc = RegCreateKeyExW(root, p.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, AccessMask(RegAccess::ReadWrite, view),
                               nullptr, &key, nullptr);
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegCreateKeyExW", root, p);
-    return RegKey(root, p, key);
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegCreateKeyExW", root, p);
+    return RegKey(root, p, view, key);
 }
 
-bool RegKey::KeyExists(HKEY root, std::wstring_view path) {
+bool RegKey::KeyExists(HKEY root, std::wstring_view path, RegView view) {
     std::wstring p = Normalize(path);
-    HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, KEY_QUERY_VALUE | kView, &key);
-    if (rc == ERROR_SUCCESS) RegCloseKey(key);
+    unique_hkey key;
+    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view), key.put());
     return rc == ERROR_SUCCESS || rc == ERROR_ACCESS_DENIED;
 }
 
-void RegKey::DeleteTree(HKEY root, std::wstring_view path) {
+void RegKey::DeleteTree(HKEY root, std::wstring_view path, RegView view) {
     std::wstring p = Normalize(path);
     if (p.empty()) return;
-    HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, KEY_READ | KEY_WRITE | DELETE | kView, &key);
+    unique_hkey key;
+    LONG rc = RegOpenKeyExW(root, p.c_str(), 0, KEY_READ | KEY_WRITE | DELETE | ViewFlag(view), key.put());
     if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return;
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegOpenKeyExW", root, p);
-    unique_hkey owner(key);
-    rc = RegDeleteTreeW(key, nullptr);
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegDeleteTreeW", root, p);
-    owner.reset();
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegOpenKeyExW", root, p);
+    rc = RegDeleteTreeW(key.get(), nullptr);
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegDeleteTreeW", root, p);
+    key.reset();
     size_t slash = p.rfind(L'\\');
     std::wstring parentPath = slash == std::wstring::npos ? std::wstring() : p.substr(0, slash);
     std::wstring name = slash == std::wstring::npos ? p : p.substr(slash + 1);
     HKEY parent = root;
     unique_hkey parentOwner;
     if (!parentPath.empty()) {
-        rc = RegOpenKeyExW(root, parentPath.c_str(), 0, KEY_READ | KEY_WRITE | kView, parentOwner.put());
-        if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegOpenKeyExW", root, parentPath);
+        rc = RegOpenKeyExW(root, parentPath.c_str(), 0, KEY_READ | KEY_WRITE | ViewFlag(view), parentOwner.put());
+        if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegOpenKeyExW", root, parentPath);
         parent = parentOwner.get();
     }
-    rc = RegDeleteKeyExW(parent, name.c_str(), kView, 0);
-    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) ThrowRegistry(rc, L"RegDeleteKeyExW", root, p);
+    rc = RegDeleteKeyExW(parent, name.c_str(), ViewFlag(view), 0);
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) THROW_REGISTRY(rc, "RegDeleteKeyExW", root, p);
 }
 
 std::wstring RegKey::Describe() const { return RootKeyName(FRoot) + L"\\" + FPath; }
 
 std::optional<RegKey> RegKey::TryOpenChild(std::wstring_view subPath, RegAccess access) const {
-    return TryOpen(FRoot, JoinPath(FPath, Normalize(subPath)), access);
+    return TryOpen(FRoot, JoinPath(FPath, Normalize(subPath)), access, FView);
 }
 
-RegKey RegKey::CreateChild(std::wstring_view subPath) const { return Create(FRoot, JoinPath(FPath, Normalize(subPath))); }
+RegKey RegKey::CreateChild(std::wstring_view subPath) const { return Create(FRoot, JoinPath(FPath, Normalize(subPath)), FView); }
 
 std::vector<std::wstring> RegKey::SubKeyNames() const {
     std::vector<std::wstring> names;
     DWORD count = 0, maxLen = 0;
     LONG rc = RegQueryInfoKeyW(FKey.get(), nullptr, nullptr, nullptr, &count, &maxLen, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr);
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegQueryInfoKeyW", FRoot, FPath);
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegQueryInfoKeyW", FRoot, FPath);
     std::wstring buffer(maxLen + 2, L'\0');
     for (DWORD i = 0;; ++i) {
         DWORD len = static_cast<DWORD>(buffer.size());
@@ -127,7 +133,7 @@ std::vector<std::wstring> RegKey::SubKeyNames() const {
             --i;
             continue;
         }
-        if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegEnumKeyExW", FRoot, FPath);
+        if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegEnumKeyExW", FRoot, FPath);
         names.emplace_back(buffer.data(), len);
     }
     return names;
@@ -138,7 +144,7 @@ std::vector<RegValue> RegKey::Values() const {
     DWORD count = 0, maxName = 0, maxData = 0;
     LONG rc = RegQueryInfoKeyW(FKey.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName,
                                &maxData, nullptr, nullptr);
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegQueryInfoKeyW", FRoot, FPath);
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegQueryInfoKeyW", FRoot, FPath);
     std::wstring name(maxName + 2, L'\0');
     std::vector<BYTE> data(maxData + 2);
     for (DWORD i = 0;; ++i) {
@@ -151,7 +157,7 @@ std::vector<RegValue> RegKey::Values() const {
             --i;
             continue;
         }
-        if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegEnumValueW", FRoot, FPath);
+        if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegEnumValueW", FRoot, FPath);
         RegValue v;
         v.Name.assign(name.data(), nameLen);
         v.Type = type;
@@ -175,7 +181,7 @@ std::optional<RegValue> RegKey::TryReadValue(std::wstring_view name) const {
     RegValue v;
     v.Name = n;
     for (;;) {
-        if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) ThrowRegistry(rc, L"RegQueryValueExW", FRoot, FPath);
+        if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) THROW_REGISTRY(rc, "RegQueryValueExW", FRoot, FPath);
         v.Data.resize(size);
         rc = RegQueryValueExW(FKey.get(), n.c_str(), nullptr, &type, v.Data.data(), &size);
         if (rc == ERROR_SUCCESS) break;
@@ -195,7 +201,8 @@ std::optional<std::wstring> RegKey::TryReadString(std::wstring_view name) const 
     auto v = TryReadValue(name);
     if (!v) return std::nullopt;
     if (v->Type != REG_SZ && v->Type != REG_EXPAND_SZ)
-        throw ERegistryException(L"Invalid data type for '" + std::wstring(name) + L"' in " + Describe());
+        THROW_WIN32_ERROR(ERegistryException, ERROR_DATATYPE_MISMATCH, L"RegQueryValueExW",
+                          L"Invalid data type for '" + std::wstring(name) + L"' in " + Describe());
     return v->AsText();
 }
 
@@ -207,7 +214,7 @@ std::wstring RegKey::ReadString(std::wstring_view name, std::wstring_view defaul
 void RegKey::WriteRaw(std::wstring_view name, DWORD type, const void* data, size_t size) const {
     std::wstring n(name);
     LONG rc = RegSetValueExW(FKey.get(), n.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegSetValueExW", FRoot, FPath);
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegSetValueExW", FRoot, FPath);
 }
 
 void RegKey::WriteString(std::wstring_view name, std::wstring_view value) const {
@@ -239,6 +246,6 @@ bool RegKey::DeleteValue(std::wstring_view name) const {
     std::wstring n(name);
     LONG rc = RegDeleteValueW(FKey.get(), n.c_str());
     if (rc == ERROR_FILE_NOT_FOUND) return false;
-    if (rc != ERROR_SUCCESS) ThrowRegistry(rc, L"RegDeleteValueW", FRoot, FPath);
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegDeleteValueW", FRoot, FPath);
     return true;
 }

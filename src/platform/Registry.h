@@ -1,5 +1,7 @@
-// Registry access in the 32-bit view (KEY_WOW64_32KEY), the view the IDEs register themselves in.
-// Every key opened through RegKey, and every child of it, uses that view, also in the 64-bit build.
+// Registry access through RegKey, a key that carries its registry view. The IDEs register themselves in
+// the 32-bit view (KEY_WOW64_32KEY), which is every key's view unless another is asked for, also in the
+// 64-bit build; Windows' own keys (the version key, ODBC's driver list) are read in the process's own view.
+// A child key opened or created through a key uses the key's view.
 #pragma once
 #include <windows.h>
 
@@ -9,15 +11,25 @@
 #include <vector>
 
 #include "platform/UniqueHandle.h"
-#include "rtl/Exception.h"
+#include "platform/Win32Error.h"
 
-// A value of an unexpected type, or a key that exists but cannot be read.
-class ERegistryException : public Exception {
+// A failed registry call (the key is named in the message), or a value of an unexpected type
+// (code ERROR_DATATYPE_MISMATCH).
+class ERegistryException : public Win32Error {
 public:
-    using Exception::Exception;
+    // "Unable to access registry key <root>\<path>: <system text> [<call>]".
+    ERegistryException(SourcePlace place, DWORD code, const wchar_t* call, HKEY root, std::wstring_view path);
+    // A message of its own, for failures that are not a system call's.
+    ERegistryException(SourcePlace place, DWORD code, const wchar_t* call, std::wstring message);
 };
 
 enum class RegAccess { Read, ReadWrite };
+
+// Which view of the registry a key is opened in.
+enum class RegView {
+    Bits32,       // KEY_WOW64_32KEY: the 32-bit programs' view, where the IDEs and their vendors write
+    ProcessOwn,  // no view flag: the view of the running process (64-bit in the 64-bit build)
+};
 
 struct RegValue {
     std::wstring Name;
@@ -35,19 +47,24 @@ public:
     RegKey() = default;
 
     // Opens root\path. Returns nullopt only when the key does not exist; any other failure throws.
-    static std::optional<RegKey> TryOpen(HKEY root, std::wstring_view path, RegAccess access = RegAccess::Read);
+    static std::optional<RegKey> TryOpen(HKEY root, std::wstring_view path, RegAccess access = RegAccess::Read,
+                                         RegView view = RegView::Bits32);
     // Opens root\path; a missing key throws ERegistryException naming the root and the key.
-    static RegKey Open(HKEY root, std::wstring_view path, RegAccess access = RegAccess::Read);
+    static RegKey Open(HKEY root, std::wstring_view path, RegAccess access = RegAccess::Read,
+                       RegView view = RegView::Bits32);
     // Opens root\path for reading and writing, creating it and its missing parents.
-    static RegKey Create(HKEY root, std::wstring_view path);
-    static bool KeyExists(HKEY root, std::wstring_view path);
+    static RegKey Create(HKEY root, std::wstring_view path, RegView view = RegView::Bits32);
+    // Whether root\path exists (a key that exists but may not be read counts as existing).
+    static bool KeyExists(HKEY root, std::wstring_view path, RegView view = RegView::Bits32);
     // Deletes root\path with all its subkeys and values; a missing key is no error.
-    static void DeleteTree(HKEY root, std::wstring_view path);
+    static void DeleteTree(HKEY root, std::wstring_view path, RegView view = RegView::Bits32);
 
     HKEY Handle() const { return FKey.get(); }
     const std::wstring& Path() const { return FPath; }
+    RegView View() const { return FView; }
     explicit operator bool() const { return static_cast<bool>(FKey); }
 
+    // Children in this key's view.
     std::optional<RegKey> TryOpenChild(std::wstring_view subPath, RegAccess access = RegAccess::Read) const;
     RegKey CreateChild(std::wstring_view subPath) const;
 
@@ -70,11 +87,13 @@ public:
     bool DeleteValue(std::wstring_view name) const;
 
 private:
-    RegKey(HKEY root, std::wstring path, HKEY key) : FRoot(root), FPath(std::move(path)), FKey(key) {}
+    RegKey(HKEY root, std::wstring path, RegView view, HKEY key)
+        : FRoot(root), FPath(std::move(path)), FView(view), FKey(key) {}
     void WriteRaw(std::wstring_view name, DWORD type, const void* data, size_t size) const;
     std::wstring Describe() const;
 
     HKEY FRoot = nullptr;
     std::wstring FPath;
+    RegView FView = RegView::Bits32;
     unique_hkey FKey;
 };

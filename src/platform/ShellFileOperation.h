@@ -14,9 +14,9 @@ bool HasWildcard(std::wstring_view path);
 // list of one item ended by two NULs, built from the whole path whatever its length.
 // Returns SHFileOperationW's result: 0 on success. A path that is empty or holds a NUL is refused
 // with ERROR_INVALID_PARAMETER before the shell is called.
-int Copy(std::wstring_view from, std::wstring_view to, FILEOP_FLAGS flags);
-int Delete(std::wstring_view path, FILEOP_FLAGS flags);
+[[nodiscard]] int Copy(std::wstring_view from, std::wstring_view to, FILEOP_FLAGS flags);
+[[nodiscard]] int Delete(std::wstring_view path, FILEOP_FLAGS flags);
 // As Delete, with the shell's dialogs (confirmation, progress, errors) owned by the given window.
-int Delete(HWND owner, std::wstring_view path, FILEOP_FLAGS flags);
+[[nodiscard]] int Delete(HWND owner, std::wstring_view path, FILEOP_FLAGS flags);
 
 }  // namespace ShellFileOperation

@@ -30,11 +30,10 @@ const wchar_t* KnownText(DWORD code) {
 
 std::wstring WinHttpErrorMessage(DWORD code) {
     if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
-        wchar_t* buffer = nullptr;
+        unique_hlocal_ptr<wchar_t> buffer;
         DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-        std::wstring text = n && buffer ? std::wstring(buffer, n) : L"";
-        if (buffer) LocalFree(buffer);
+                                 GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+        std::wstring text = n && buffer ? std::wstring(buffer.get(), n) : L"";
         while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
             text.pop_back();
         if (!text.empty()) return text;
@@ -49,6 +48,6 @@ namespace {
 DWORD Normalized(DWORD code) { return code == WSAETIMEDOUT ? ERROR_WINHTTP_TIMEOUT : code; }
 }  // namespace
 
-EWinHttpError::EWinHttpError(DWORD code, const wchar_t* call)
-    : Exception(WinHttpErrorMessage(Normalized(code)) + L" [" + call + L", code " + std::to_wstring(Normalized(code)) + L"]"),
-      FCode(Normalized(code)) {}
+EWinHttpError::EWinHttpError(SourcePlace place, DWORD code, const wchar_t* call)
+    : Win32Error(place, Normalized(code), call,
+                 OwnMessage{WinHttpErrorMessage(Normalized(code)) + L" [" + call + L", code " + std::to_wstring(Normalized(code)) + L"]"}) {}

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/UniqueHandle.h"
-#include "rtl/Exception.h"
+#include "platform/Win32Error.h"
 
 struct HinternetTraits {
     using type = HINTERNET;
@@ -16,21 +16,17 @@ struct HinternetTraits {
 };
 using unique_hinternet = unique_any<HinternetTraits>;  // session, connection and request handles
 
-// A failed WinHTTP call: the system's text for the error, with the code.
-class EWinHttpError : public Exception {
+// A failed WinHTTP call: WinHTTP's text for the error, with the call and the code.
+class EWinHttpError : public Win32Error {
 public:
-    EWinHttpError(DWORD code, const wchar_t* call);
-    DWORD Code() const noexcept { return FCode; }
-
-private:
-    DWORD FCode;
+    EWinHttpError(SourcePlace place, DWORD code, const wchar_t* call);
 };
 
 // WinHTTP's text for an error code (12xxx codes live in winhttp.dll), without a trailing line break.
 std::wstring WinHttpErrorMessage(DWORD code);
 
 // Raise an EWinHttpError for GetLastError() when cond holds.
-#define THROW_WINHTTP_IF(cond, call)                                   \
-    do {                                                               \
-        if (cond) throw EWinHttpError(::GetLastError(), L##call);      \
+#define THROW_WINHTTP_IF(cond, call)                                            \
+    do {                                                                        \
+        if (cond) THROW_WIN32_ERROR(EWinHttpError, ::GetLastError(), L##call); \
     } while (0)

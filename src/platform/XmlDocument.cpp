@@ -4,7 +4,6 @@
 #include <shlwapi.h>
 #include <xmllite.h>
 
-#include "platform/ComPtr.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemLibrary.h"
 #include "platform/UniqueHandle.h"

@@ -19,7 +19,7 @@ bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 // Throws EConvertError("Invalid argument to date encode") for an impossible date.
 TDateTime EncodeDate(int year, int month, int day);
-bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+[[nodiscard]] bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 // Throws EConvertError("Invalid argument to time encode") for an impossible time.
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 DateParts DecodeDate(TDateTime value);

@@ -25,7 +25,7 @@ TFormatSettings LocaleFormatSettings();
 // Reads "date [time]" or "time": the date as two or three numbers joined by the date separator in the
 // order of the short date format (two numbers: the current year), the time as hours[:minutes[:seconds
 // [.milliseconds]]] with an optional AM/PM marker. Blanks around the parts are allowed.
-bool TryStrToDateTime(std::wstring_view text, TDateTime& value, const TFormatSettings& settings);
+[[nodiscard]] bool TryStrToDateTime(std::wstring_view text, TDateTime& value, const TFormatSettings& settings);
 // As TryStrToDateTime; throws EConvertError("'<text>' is not a valid date and time").
 TDateTime StrToDateTime(std::wstring_view text, const TFormatSettings& settings);
 TDateTime StrToDateTime(std::wstring_view text);  // under LocaleFormatSettings()

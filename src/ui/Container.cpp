@@ -13,7 +13,7 @@ HBRUSH TContainer::BackgroundBrush() {
         FBrush.reset(CreateSolidBrush(rgb));
         FBrushColor = rgb;
     }
-    return static_cast<HBRUSH>(FBrush.get());
+    return FBrush.get();
 }
 
 RECT TContainer::ContentRect() const {
@@ -94,12 +94,11 @@ LRESULT TContainer::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
+            unique_hdc_paint paint = BeginPaintScoped(Handle());
+            if (!paint) return 0;
             RECT r;
             GetClientRect(Handle(), &r);
-            PaintContent(dc, r);
-            EndPaint(Handle(), &ps);
+            PaintContent(paint.get().Paint.hdc, r);
             return 0;
         }
         case WM_PRINTCLIENT: {

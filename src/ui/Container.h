@@ -48,7 +48,7 @@ private:
 
     std::vector<std::unique_ptr<TControl>> FControls;
     TColor FColor = clBtnFace;
-    unique_hgdiobj FBrush;
+    unique_hbrush FBrush;
     TColor FBrushColor = 0;
     std::optional<SIZE> FDesignSize;
 };

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "ui/Application.h"
 #include "ui/Container.h"
@@ -139,10 +140,8 @@ std::optional<LRESULT> TControl::PaintMessage(UINT msg, WPARAM wParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            Paint(dc);
-            EndPaint(Handle(), &ps);
+            unique_hdc_paint paint = BeginPaintScoped(Handle());
+            if (paint) Paint(paint.get().Paint.hdc);
             return 0;
         }
         case WM_PRINTCLIENT:
@@ -251,15 +250,15 @@ void TControl::UpdateFont() {
 }
 
 SIZE TControl::MeasureText(std::wstring_view text) const {
-    HDC dc = GetDC(FHandle);
-    HGDIOBJ old = SelectObject(dc, FontHandle());
+    const HFONT font = FontHandle();
+    unique_hdc_window window = GetWindowDc(FHandle);
+    const HDC dc = window.get().Dc;
+    unique_select_object selected = SelectObjectScoped(dc, font);
     RECT r{0, 0, 0, 0};
     std::wstring s(text.empty() ? std::wstring(L" ") : std::wstring(text));
     DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(FHandle, dc);
     SIZE size{text.empty() ? 0 : r.right - r.left, tm.tmHeight};
     return size;
 }

@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/UniqueHandle.h"
+
 namespace ui {
 
 namespace {
@@ -19,11 +21,6 @@ public:
 private:
     bool FInitialized;
 };
-
-struct PidlOwner {
-    PIDLIST_ABSOLUTE Pidl = nullptr;
-    ~PidlOwner() { CoTaskMemFree(Pidl); }
-};
 }  // namespace
 
 std::optional<std::wstring> TShellFolderBrowser::BrowseForFolder(HWND owner, const std::wstring& text, UINT flags) {
@@ -35,11 +32,10 @@ std::optional<std::wstring> TShellFolderBrowser::BrowseForFolder(HWND owner, con
     info.pszDisplayName = displayName;
     info.lpszTitle = text.c_str();
     info.ulFlags = flags;
-    PidlOwner chosen;
-    chosen.Pidl = SHBrowseForFolderW(&info);
-    if (!chosen.Pidl) return std::nullopt;
+    unique_cotaskmem_ptr<ITEMIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
+    if (!chosen) return std::nullopt;
     wchar_t path[MAX_PATH] = L"";
-    if (!SHGetPathFromIDListW(chosen.Pidl, path)) return std::nullopt;
+    if (!SHGetPathFromIDListW(chosen.get(), path)) return std::nullopt;
     return std::wstring(path);
 }
 

@@ -34,7 +34,7 @@ TFontSpec TFontSpec::WithColor(TColor color) const {
 HFONT TFontCache::Get(const TFontSpec& spec, UINT dpi) {
     Key key{spec.Name, spec.Height, spec.Bold, spec.Underline, dpi};
     auto it = FFonts.find(key);
-    if (it != FFonts.end()) return static_cast<HFONT>(it->second.get());
+    if (it != FFonts.end()) return it->second.get();
     LOGFONTW lf{};
     // A negative height asks for the character height (without internal leading), as the layout gives it.
     lf.lfHeight = -ScaleToDpi(spec.Height, dpi);
@@ -48,7 +48,7 @@ HFONT TFontCache::Get(const TFontSpec& spec, UINT dpi) {
     lstrcpynW(lf.lfFaceName, spec.Name.c_str(), LF_FACESIZE);
     HFONT font = CreateFontIndirectW(&lf);
     THROW_LAST_ERROR_IF(!font, "CreateFontIndirectW", spec.Name);
-    FFonts.emplace(key, unique_hgdiobj(font));
+    FFonts.emplace(key, unique_hfont(font));
     return font;
 }
 

@@ -36,7 +36,7 @@ public:
 
 private:
     using Key = std::tuple<std::wstring, int, bool, bool, UINT>;
-    std::map<Key, unique_hgdiobj> FFonts;
+    std::map<Key, unique_hfont> FFonts;
 };
 
 }  // namespace ui

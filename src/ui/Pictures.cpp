@@ -13,42 +13,27 @@ const COLORREF LogoBlue = RGB(9, 110, 169);
 const COLORREF MarkGreen = RGB(0, 150, 57);
 const COLORREF MarkRed = RGB(212, 32, 32);
 
-struct DcOwner {
-    HDC Dc = nullptr;
-    ~DcOwner() {
-        if (Dc) DeleteDC(Dc);
-    }
-};
-
-// GDI objects selected for one drawing step and put back afterwards.
+// GDI objects selected for one drawing step and put back afterwards (members end in reverse order: the
+// selections are undone before the objects are deleted).
 class Tools {
 public:
-    Tools(HDC dc, COLORREF fill, COLORREF line, int width) : FDc(dc) {
-        FBrush.reset(CreateSolidBrush(fill));
-        if (width > 0) FPen.reset(CreatePen(PS_SOLID, width, line));
-        FOldBrush = SelectObject(dc, FBrush.get());
-        FOldPen = SelectObject(dc, FPen ? FPen.get() : GetStockObject(NULL_PEN));
-    }
-    ~Tools() {
-        SelectObject(FDc, FOldBrush);
-        SelectObject(FDc, FOldPen);
-    }
-    Tools(const Tools&) = delete;
-    Tools& operator=(const Tools&) = delete;
+    Tools(HDC dc, COLORREF fill, COLORREF line, int width)
+        : FBrush(CreateSolidBrush(fill)), FPen(width > 0 ? CreatePen(PS_SOLID, width, line) : nullptr),
+          FBrushSelected(SelectObjectScoped(dc, FBrush.get())),
+          FPenSelected(SelectObjectScoped(dc, FPen ? FPen.get() : GetStockObject(NULL_PEN))) {}
 
 private:
-    HDC FDc;
-    unique_hgdiobj FBrush, FPen;
-    HGDIOBJ FOldBrush, FOldPen;
+    unique_hbrush FBrush;
+    unique_hpen FPen;
+    unique_select_object FBrushSelected, FPenSelected;
 };
 
 void ThickLine(HDC dc, COLORREF color, int width, std::initializer_list<POINT> points) {
     LOGBRUSH lb{BS_SOLID, color, 0};
-    unique_hgdiobj pen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, width, &lb, 0, nullptr));
-    HGDIOBJ old = SelectObject(dc, pen.get());
+    unique_hpen pen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, width, &lb, 0, nullptr));
+    unique_select_object selected = SelectObjectScoped(dc, pen.get());
     std::vector<POINT> p(points);
     Polyline(dc, p.data(), static_cast<int>(p.size()));
-    SelectObject(dc, old);
 }
 
 // Draws the picture on a canvas of size s (already filled with the background).
@@ -109,19 +94,19 @@ void DrawPicture(HDC dc, const RECT& area, TPictureKind kind, COLORREF backgroun
 
     void* largeBits = nullptr;
     void* smallBits = nullptr;
-    unique_hgdiobj largeBmp(MakeDib(dc, large, large, &largeBits));
-    unique_hgdiobj smallBmp(MakeDib(dc, side, side, &smallBits));
+    unique_hbitmap largeBmp(MakeDib(dc, large, large, &largeBits));
+    unique_hbitmap smallBmp(MakeDib(dc, side, side, &smallBits));
     if (!largeBmp || !smallBmp) return;
 
-    DcOwner mem;
-    mem.Dc = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem.Dc, largeBmp.get());
+    unique_hdc mem(CreateCompatibleDC(dc));
+    if (!mem) return;
+    unique_select_object selected = SelectObjectScoped(mem.get(), largeBmp.get());
     {
-        unique_hgdiobj bg(CreateSolidBrush(background));
+        unique_hbrush bg(CreateSolidBrush(background));
         RECT all{0, 0, large, large};
-        FillRect(mem.Dc, &all, static_cast<HBRUSH>(bg.get()));
+        FillRect(mem.get(), &all, bg.get());
     }
-    DrawLarge(mem.Dc, large, kind);
+    DrawLarge(mem.get(), large, kind);
     GdiFlush();
 
     // Box filter: each small pixel is the mean of its Oversample x Oversample block.
@@ -137,38 +122,41 @@ void DrawPicture(HDC dc, const RECT& area, TPictureKind kind, COLORREF backgroun
                 dst[(y * side + x) * 4 + c] = static_cast<unsigned char>(sum / (Oversample * Oversample));
             }
 
-    SelectObject(mem.Dc, smallBmp.get());
+    SelectObject(mem.get(), smallBmp.get());
     {
-        unique_hgdiobj bg(CreateSolidBrush(background));
-        FillRect(dc, &area, static_cast<HBRUSH>(bg.get()));
+        unique_hbrush bg(CreateSolidBrush(background));
+        FillRect(dc, &area, bg.get());
     }
-    BitBlt(dc, area.left + (w - side) / 2, area.top + (h - side) / 2, side, side, mem.Dc, 0, 0, SRCCOPY);
-    SelectObject(mem.Dc, old);
+    BitBlt(dc, area.left + (w - side) / 2, area.top + (h - side) / 2, side, side, mem.get(), 0, 0, SRCCOPY);
 }
 
 unique_hicon CreatePictureIcon(TPictureKind kind, int size) {
     if (size <= 0) return unique_hicon();
-    HDC screen = GetDC(nullptr);
     void* overBlack = nullptr;
     void* overWhite = nullptr;
     void* colorBits = nullptr;
-    unique_hgdiobj black(MakeDib(screen, size, size, &overBlack));
-    unique_hgdiobj white(MakeDib(screen, size, size, &overWhite));
-    unique_hgdiobj color(MakeDib(screen, size, size, &colorBits));
-    unique_hgdiobj mask(CreateBitmap(size, size, 1, 1, nullptr));
-    ReleaseDC(nullptr, screen);
+    unique_hbitmap black, white, color, mask;
+    {
+        unique_hdc_window screen = GetWindowDc(nullptr);
+        if (!screen) return unique_hicon();
+        black.reset(MakeDib(screen.get().Dc, size, size, &overBlack));
+        white.reset(MakeDib(screen.get().Dc, size, size, &overWhite));
+        color.reset(MakeDib(screen.get().Dc, size, size, &colorBits));
+        mask.reset(CreateBitmap(size, size, 1, 1, nullptr));
+    }
     if (!black || !white || !color || !mask) return unique_hicon();
 
-    DcOwner mem;
-    mem.Dc = CreateCompatibleDC(nullptr);
+    unique_hdc mem(CreateCompatibleDC(nullptr));
+    if (!mem) return unique_hicon();
     RECT all{0, 0, size, size};
-    HGDIOBJ old = SelectObject(mem.Dc, black.get());
-    DrawPicture(mem.Dc, all, kind, RGB(0, 0, 0));
-    SelectObject(mem.Dc, white.get());
-    DrawPicture(mem.Dc, all, kind, RGB(255, 255, 255));
-    SelectObject(mem.Dc, mask.get());
-    PatBlt(mem.Dc, 0, 0, size, size, BLACKNESS);
-    SelectObject(mem.Dc, old);
+    {
+        unique_select_object selected = SelectObjectScoped(mem.get(), black.get());
+        DrawPicture(mem.get(), all, kind, RGB(0, 0, 0));
+        SelectObject(mem.get(), white.get());
+        DrawPicture(mem.get(), all, kind, RGB(255, 255, 255));
+        SelectObject(mem.get(), mask.get());
+        PatBlt(mem.get(), 0, 0, size, size, BLACKNESS);
+    }
     GdiFlush();
 
     const auto* b = static_cast<const unsigned char*>(overBlack);
@@ -185,8 +173,8 @@ unique_hicon CreatePictureIcon(TPictureKind kind, int size) {
     }
     ICONINFO info{};
     info.fIcon = TRUE;
-    info.hbmMask = static_cast<HBITMAP>(mask.get());
-    info.hbmColor = static_cast<HBITMAP>(color.get());
+    info.hbmMask = mask.get();
+    info.hbmColor = color.get();
     return unique_hicon(CreateIconIndirect(&info));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/UniqueHandle.h"
 #include "ui/Form.h"
 
 namespace ui {
@@ -53,43 +54,42 @@ int TWizardRouteMap::MarkedIndex() const { return FWizard->ActivePageIndex(); }
 void TWizardRouteMap::Paint(HDC dc) {
     RECT client;
     GetClientRect(Handle(), &client);
-    HBRUSH background = CreateSolidBrush(ResolveColor(FColor));
-    FillRect(dc, &client, background);
-    DeleteObject(background);
+    {
+        unique_hbrush background(CreateSolidBrush(ResolveColor(FColor)));
+        FillRect(dc, &client, background.get());
+    }
     COLORREF text = ResolveColor(Font().Color);
     const auto& pages = FWizard->Pages();
     int active = FWizard->ActivePageIndex();
     int x = Scale(RouteNodeX), radius = Scale(RouteNodeRadius);
 
-    HPEN pen = CreatePen(PS_SOLID, std::max(1, Scale(1)), text);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    // Fonts are made on first use and can fail, so everything made or selected here has an owner.
+    unique_hpen pen(CreatePen(PS_SOLID, std::max(1, Scale(1)), text));
+    unique_select_object penSelected = SelectObjectScoped(dc, pen.get());
     if (pages.size() > 1) {
         MoveToEx(dc, x, Scale(RouteTop), nullptr);
         LineTo(dc, x, Scale(RouteTop + RouteStep * static_cast<int>(pages.size() - 1)));
     }
-    HBRUSH filled = CreateSolidBrush(text);
-    HBRUSH hollow = CreateSolidBrush(ResolveColor(FColor));
+    unique_hbrush filled(CreateSolidBrush(text));
+    unique_hbrush hollow(CreateSolidBrush(ResolveColor(FColor)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
     TForm* form = Form();
     for (size_t i = 0; i < pages.size(); ++i) {
         int y = Scale(RouteTop + RouteStep * static_cast<int>(i));
         bool current = static_cast<int>(i) == active;
-        HGDIOBJ oldBrush = SelectObject(dc, current ? filled : hollow);
-        Ellipse(dc, x - radius, y - radius, x + radius + 1, y + radius + 1);
-        SelectObject(dc, oldBrush);
+        {
+            unique_select_object brushSelected = SelectObjectScoped(dc, current ? filled.get() : hollow.get());
+            Ellipse(dc, x - radius, y - radius, x + radius + 1, y + radius + 1);
+        }
         TFontSpec spec = Font().WithBold(current);
-        HGDIOBJ oldFont = SelectObject(dc, form ? form->Fonts().Get(spec, Dpi()) : GetStockObject(DEFAULT_GUI_FONT));
+        unique_select_object fontSelected =
+            SelectObjectScoped(dc, form ? form->Fonts().Get(spec, Dpi()) : GetStockObject(DEFAULT_GUI_FONT));
         RECT t{x + radius + Scale(8), y - Scale(10), client.right - Scale(4), y + Scale(10)};
         const std::wstring& title = pages[i]->Title();
         DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &t,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-        SelectObject(dc, oldFont);
     }
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    DeleteObject(filled);
-    DeleteObject(hollow);
 }
 
 LRESULT TWizardRouteMap::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -22,8 +22,8 @@ struct PackageFolders {
     std::wstring Bpl = Temp / L"Bpl";
     std::wstring Dcp = Temp / L"Dcp";
     PackageFolders() {
-        FileSystem::ForceDirectories(Bpl);
-        FileSystem::ForceDirectories(Dcp);
+        TestSupport::CreateFolders(Bpl);
+        TestSupport::CreateFolders(Dcp);
     }
     // <name>.dpk holding one unit, with the given directive lines.
     std::wstring Package(const std::wstring& name, const std::string& directives, const std::wstring& fileName = L"") {
@@ -115,7 +115,7 @@ TEST(InstallPackage, ARunOnlyPackageRaisesBeforeAnythingIsCompiled) {
     bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
 
     try {
-        bds.InstallPackage(dpk, folders.Bpl, folders.Dcp);
+        (void)bds.InstallPackage(dpk, folders.Bpl, folders.Dcp);
         FAIL() << "a run-only package was installed";
     } catch (const EBorRADException& e) {
         EXPECT_EQ(e.Message(), L"A run-only package cannot be installed");
@@ -155,15 +155,15 @@ TEST(CompilePackage, GoesByTheExtensionWithLetterCaseIgnored) {
 
     lines.clear();
     try {
-        d7.CompilePackage(folders.Source + L"\\PkgUnit.pas", folders.Bpl, folders.Dcp);
+        (void)d7.CompilePackage(folders.Source + L"\\PkgUnit.pas", folders.Bpl, folders.Dcp);
         FAIL() << "a unit was compiled as a package";
     } catch (const EBorRADException& e) {
         EXPECT_EQ(e.Message(), L".pas not a known package extension");
     }
-    EXPECT_THROW(d7.InstallPackage(folders.Source + L"\\Pkg.bpk", folders.Bpl, folders.Dcp), EBorRADException);
+    EXPECT_THROW((void)d7.InstallPackage(folders.Source + L"\\Pkg.bpk", folders.Bpl, folders.Dcp), EBorRADException);
     EXPECT_TRUE(lines.empty());
     try {
-        d7.BuildDelphiPackage(folders.Source + L"\\PkgUnit.pas", folders.Bpl, folders.Dcp);
+        (void)d7.BuildDelphiPackage(folders.Source + L"\\PkgUnit.pas", folders.Bpl, folders.Dcp);
         FAIL() << "a unit was built as a package";
     } catch (const EBorRADException& e) {
         EXPECT_EQ(e.Message(), L"" + folders.Source + L"\\PkgUnit.pas not a Delphi package source file");
@@ -207,7 +207,7 @@ TEST(Tools, AreCreatedForTheExecutablesThereAndGetTheCallback) {
     TBDSInstallation bare(none.ConfigDataLocation());
     bare.SetOutputCallback([](const std::wstring&) {});  // no tool to hand it to: no error
     try {
-        bare.CompilePackage(L"C:\\P\\QZ.dpk", L"C:\\B", L"C:\\D");
+        (void)bare.CompilePackage(L"C:\\P\\QZ.dpk", L"C:\\B", L"C:\\D");
         FAIL() << "a missing dcc32.exe was not reported";
     } catch (const EBorRADException& e) {
         EXPECT_EQ(e.Message(), L"dcc32.exe not found");

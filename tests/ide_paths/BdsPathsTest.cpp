@@ -103,7 +103,7 @@ TEST(BdsPathLists, NothingIsWrittenForAnEmptyPathOrAMissingPlatform) {
     const std::string original = TestSupport::ReadFileBytes(ide.EnvOptionsPath());
 
     EXPECT_FALSE(bds.AddToLibrarySearchPath(L"", bpWin32));
-    EXPECT_THROW(bds.AddToLibrarySearchPath(L"C:\\QZ", bpWin64), EBorRADException);
+    EXPECT_THROW((void)bds.AddToLibrarySearchPath(L"C:\\QZ", bpWin64), EBorRADException);
     EXPECT_THROW(bds.GetDCPOutputPath(bpWin64), EBorRADException);
 
     EXPECT_EQ(TestSupport::ReadFileBytes(ide.EnvOptionsPath()), original);
@@ -129,7 +129,7 @@ TEST(BdsPathLists, AMalformedEnvOptionsIsAClearErrorAndChangesNothing) {
     SimulatedIde ide(SimulatedIde::Bds(20).WithEnvOptionsText("<Project><PropertyGroup></Project>"));
     TBDSInstallation bds(ide.ConfigDataLocation());
     EXPECT_THROW(bds.GetRawLibrarySearchPath(bpWin32), EXmlError);
-    EXPECT_THROW(bds.AddToLibrarySearchPath(L"C:\\QZ", bpWin32), EXmlError);
+    EXPECT_THROW((void)bds.AddToLibrarySearchPath(L"C:\\QZ", bpWin32), EXmlError);
     EXPECT_FALSE(RegKey::KeyExists(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Library\\Win32"));
     EXPECT_EQ(TestSupport::ReadFileBytes(ide.EnvOptionsPath()), "<Project><PropertyGroup></Project>");
 }

@@ -82,7 +82,7 @@ TEST(PathLists, EmptyPathOrUnsupportedPlatformChangesNothing) {
     EXPECT_FALSE(d7.AddToLibraryBrowsingPath(L"", bpWin32));
     EXPECT_FALSE(d7.AddToDebugDCUPath(L"", bpWin32));
     for (TBDSPlatform platform : {bpWin64, bpOSX32}) {
-        EXPECT_THROW(d7.AddToLibrarySearchPath(L"C:\\QZ", platform), EBorRADException);
+        EXPECT_THROW((void)d7.AddToLibrarySearchPath(L"C:\\QZ", platform), EBorRADException);
         EXPECT_THROW(d7.SetRawDebugDCUPath(platform, L"C:\\QZ"), EBorRADException);
         EXPECT_THROW(d7.GetLibraryBrowsingPath(platform), EBorRADException);
         EXPECT_THROW(d7.GetDCPOutputPath(platform), EBorRADException);

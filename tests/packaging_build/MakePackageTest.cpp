@@ -29,7 +29,7 @@ struct Build {
 
     explicit Build(bool withCompiler = true) {
         bin = withCompiler ? InstallStandInCompiler(folder / L"IDE\\bin") : folder.Path() + L"\\NoIDE\\bin\\";
-        for (const auto& f : {lib, dcp, out, src}) FileSystem::ForceDirectories(f);
+        for (const auto& f : {lib, dcp, out, src}) TestSupport::CreateFolders(f);
     }
     template <typename Tool = TDCC32>
     std::unique_ptr<TDCC32> MakeTool(float version = 33.0f, TCompilerSettingsFormat format = csfMsBuild, bool noConfig = true) {
@@ -102,7 +102,7 @@ TEST(MakePackage, KeepsTheConfigurationFileAsideDuringTheCompile) {
 
     // So does a settings file that cannot be read, whose error reaches the caller.
     WriteFileBytes(b.src + L"\\P.dproj", "<Project><PropertyGroup></Project>");
-    EXPECT_THROW(tool->MakePackage(package, b.out, b.out, L"", false), EXmlError);
+    EXPECT_THROW((void)tool->MakePackage(package, b.out, b.out, L"", false), EXmlError);
     EXPECT_EQ(ReadFileBytes(cfg), "-Xbroken\r\n");
     EXPECT_FALSE(FileSystem::FileExists(backup));
     EXPECT_EQ(FileSystem::CurrentDirectory(), before);
@@ -210,7 +210,7 @@ TEST(MakePackage, ReadsTheBdsprojAndDof) {
 TEST(MakePackage, CompilesTheGeneratedPackage) {
     Build b;
     const std::wstring root = b.folder.Path() + L"\\";
-    FileSystem::ForceDirectories(root + L"Sources");
+    TestSupport::CreateFolders(root + L"Sources");
     for (const wchar_t* unit : {L"QZ.Base", L"QZ.Grid", L"UnimQZ.Mobile"})
         WriteFileBytes(root + L"Sources\\" + unit + L".pas", Text::ToAnsi(L"unit " + std::wstring(unit) + L";\r\ninterface\r\nimplementation\r\nend.\r\n"));
     TGenerator::Dpk(TTipoInstalacao::UniGui, root, 26, false);
@@ -254,7 +254,7 @@ TEST(MakePackage, PathsWithBlanksAndAccentedLetters) {
     const std::wstring bin = InstallStandInCompiler(ide);
     const std::wstring src = folder / L"Instalação Teste\\Pacotes Ção";
     const std::wstring out = folder / L"Saída Compilada";
-    FileSystem::ForceDirectories(out);
+    TestSupport::CreateFolders(out);
     const std::wstring package = WriteSamplePackage(src, L"PacoteAção", L"UnidadeÇ,Relatório");
     for (bool longPathBug : {false, true}) {
         TDCC32 tool(bin, longPathBug, 33.0f, csfMsBuild, true, true, out, folder / L"IDE lib", L"", L"");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TestSupport.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
@@ -56,5 +58,58 @@ TEST(Registry, AValueWrittenAsReadKeepsItsTypeAndEveryByte) {
         ASSERT_TRUE(read) << Text::ToUtf8(value.Name);
         EXPECT_EQ(read->Type, value.Type) << Text::ToUtf8(value.Name);
         EXPECT_EQ(read->Data, value.Data) << Text::ToUtf8(value.Name);
+    }
+}
+
+TEST(Registry, AKeyCarriesItsViewToItsChildren) {
+    ScopedRegistryKey scope32(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests");
+    ScopedRegistryKey scopeOwn(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests", RegView::ProcessOwn);
+    // The process's own view of HKLM\SOFTWARE is the 64-bit one in this 64-bit test; the 32-bit view is another key.
+    RegKey own = RegKey::Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views", RegView::ProcessOwn);
+    EXPECT_EQ(own.View(), RegView::ProcessOwn);
+    RegKey child = own.CreateChild(L"Child");
+    EXPECT_EQ(child.View(), RegView::ProcessOwn);
+    child.WriteString(L"Seen", L"own view");
+
+    EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Child", RegView::ProcessOwn));
+    EXPECT_FALSE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Child"));
+    auto reopened = own.TryOpenChild(L"Child");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->ReadString(L"Seen"), L"own view");
+
+    // A key of the 32-bit view (the default) finds its children there only.
+    RegKey bits32 = RegKey::Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views");
+    EXPECT_EQ(bits32.View(), RegView::Bits32);
+    EXPECT_FALSE(bits32.TryOpenChild(L"Child"));
+    EXPECT_EQ(bits32.CreateChild(L"Other").View(), RegView::Bits32);
+    EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QZTests\\Views\\Other", RegView::ProcessOwn));
+
+    // Deleting in one view leaves the other alone.
+    RegKey::DeleteTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests", RegView::ProcessOwn);
+    EXPECT_FALSE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views", RegView::ProcessOwn));
+    EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Other"));
+}
+
+TEST(Registry, FailuresAreWin32ErrorsWithTheirCodeAndPlace) {
+    ScopedRegistryKey scope(HKEY_CURRENT_USER, L"Software\\QZTests\\Registry");
+    try {
+        RegKey::Open(HKEY_CURRENT_USER, L"Software\\QZTests\\Registry\\Missing");
+        FAIL() << "a missing key was opened";
+    } catch (const Win32Error& e) {
+        EXPECT_NE(dynamic_cast<const ERegistryException*>(&e), nullptr);
+        EXPECT_EQ(e.Code(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(e.Call(), L"RegOpenKeyExW");
+        EXPECT_NE(e.Message().find(L"HKEY_CURRENT_USER\\Software\\QZTests\\Registry\\Missing"), std::wstring::npos) << e.what();
+        EXPECT_NE(std::strstr(e.File(), "Registry.cpp"), nullptr) << e.File();
+        EXPECT_GT(e.Line(), 0);
+    }
+    RegKey key = RegKey::Create(HKEY_CURRENT_USER, L"Software\\QZTests\\Registry");
+    key.WriteDword(L"Number", 7);
+    try {
+        (void)key.ReadString(L"Number");
+        FAIL() << "a number was read as text";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Code(), static_cast<DWORD>(ERROR_DATATYPE_MISMATCH));
+        EXPECT_NE(e.Message().find(L"'Number'"), std::wstring::npos) << e.what();
     }
 }

@@ -22,7 +22,7 @@ ProductFolder::ProductFolder() {
     if (!TUtils::CopyDir(sample + L"\\Sources", FFolder / L"Sources") ||
         !TUtils::CopyDir(sample + L"\\tarvex", FFolder / L"tarvex"))
         throw Exception(L"cannot copy the sample product folder from " + sample);
-    FileSystem::ForceDirectories(FFolder / L"Packages");
+    TestSupport::CreateFolders(FFolder / L"Packages");
 }
 
 std::vector<std::wstring> ProductFolder::LogFiles() const {

@@ -209,7 +209,7 @@ TEST(InstallationRun, UniGuiOnWin64PreparesTheFirstTickedVersionOnly) {
     ProductFolder product;
     TempFolder fmsoft(L"uniGUI");
     const std::wstring uniFolder = fmsoft.Path() + L"\\uni-1.90.0.1501\\";
-    FileSystem::ForceDirectories(uniFolder);
+    TestSupport::CreateFolders(uniFolder);
     SimulatedIde berlin(WithStandIn(SimulatedIde::Bds(18).WithTools({L"dcc64.exe"})));
     SimulatedIde tokyo(WithStandIn(SimulatedIde::Bds(19).WithTools({L"dcc64.exe"})));
     SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({L"dcc64.exe"})));

@@ -42,7 +42,7 @@ struct UniGuiWindow : ::testing::Test {
 
 TEST_F(UniGuiWindow, ACompleteEditionShowsBothMarksAndProposesTheNewestVersionFolder) {
     TempFolder fmsoft(L"fmsoft");
-    FileSystem::ForceDirectories(fmsoft / L"uniGUI\\uni-1.95.0.1580");
+    TestSupport::CreateFolders(fmsoft / L"uniGUI\\uni-1.95.0.1580");
     RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, U::UninstallKeyB);
     key.WriteString(L"InstallLocation", fmsoft.Path() + L"\\");
     key.WriteString(L"Inno Setup CodeFile: Name", L"uniGUI Complete - Professional");
