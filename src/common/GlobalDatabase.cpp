@@ -1,5 +1,7 @@
 #include "common/GlobalDatabase.h"
 
+#include <windows.h>
+
 #include "platform/DbQuery.h"
 #include "rtl/Text.h"
 
@@ -45,6 +47,23 @@ int MySqlNextID(const QualifiedTable& t, DbConnection& conexao) {
 
 }  // namespace
 
+void TGlobalDatabase::CheckQuotedName(const std::wstring& value, const wchar_t* argumentName) {
+    // Letters and digits of any script, told apart by the system's character types. Signs outside ASCII are
+    // refused: a code page conversion on the way to the server could map one onto a quote.
+    auto allowed = [](wchar_t c) {
+        if (c == L'_' || c == L'$' || c == L'.' || c == L'"') return true;
+        if (c < 0x80) return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+        WORD type = 0;
+        return GetStringTypeW(CT_CTYPE1, &c, 1, &type) && (type & (C1_ALPHA | C1_DIGIT)) != 0;
+    };
+    bool ok = !value.empty();
+    for (wchar_t c : value)
+        if (!allowed(c)) ok = false;
+    if (!ok)
+        throw Exception(L"Nome inválido em " + std::wstring(argumentName) + L": \"" + value +
+                        L"\" (aceitos apenas letras, dígitos, \"_\", \"$\", \".\" e aspas duplas)");
+}
+
 void TGlobalDatabase::CheckIdentifier(const std::wstring& value, const wchar_t* argumentName) {
     // ASCII only: some conversions map non-ASCII letters onto quotes (best-fit code page mappings).
     auto plain = [](wchar_t c) {
@@ -64,7 +83,7 @@ void TGlobalDatabase::CheckIdentifier(const std::wstring& value, const wchar_t* 
 
 int TGlobalDatabase::GetNextID(const std::wstring& Tabela, DbConnection& Conexao) {
     return Guarded([&] {
-        CheckIdentifier(Tabela, L"Tabela");
+        // Every statement of this routine binds the table's name as a parameter.
         const std::wstring driver = Text::UpperCaseAscii(DriverID(Conexao));
         const QualifiedTable t = SplitTable(Tabela, Conexao);
         int result = 0;
@@ -87,19 +106,33 @@ int TGlobalDatabase::GetNextID(const std::wstring& Tabela, DbConnection& Conexao
             result = query.Fields(0).AsInteger();
             if (result == 0) result = 1;
         } else if (driver == L"PG") {
-            // The primary key's serial sequence is named table_column_seq.
+            // The primary key's serial sequence is named table_column_seq. With "schema.table" the table is the
+            // one of that schema and the sequence is named with the schema, so a table of the same name in
+            // another schema is never touched; a bare name means the table the search path finds.
+            const bool qualified = Tabela.find(L'.') != std::wstring::npos;
             std::wstring sequence;
             {
                 DbQuery query(Conexao);
-                query.SQL().Add(L"SELECT CONCAT(C.RELNAME,'_',A.ATTNAME,'_seq') AS SEQ ");
+                if (qualified)
+                    query.SQL().Add(L"SELECT CONCAT(N.NSPNAME,'.',C.RELNAME,'_',A.ATTNAME,'_seq') AS SEQ ");
+                else
+                    query.SQL().Add(L"SELECT CONCAT(C.RELNAME,'_',A.ATTNAME,'_seq') AS SEQ ");
                 query.SQL().Add(L"  FROM PG_CLASS C, ");
                 query.SQL().Add(L"       PG_ATTRIBUTE A, ");
+                if (qualified) query.SQL().Add(L"       PG_NAMESPACE N, ");
                 query.SQL().Add(L"       PG_INDEX I ");
                 query.SQL().Add(L" WHERE C.OID = A.ATTRELID ");
                 query.SQL().Add(L"   AND C.OID = I.INDRELID ");
                 query.SQL().Add(L"   AND I.INDKEY[0] = A.ATTNUM ");
                 query.SQL().Add(L"   AND I.INDISPRIMARY = 't' ");
                 query.SQL().Add(L"   AND C.RELNAME = :TABLE_NAME ");
+                if (qualified) {
+                    query.SQL().Add(L"   AND N.OID = C.RELNAMESPACE ");
+                    query.SQL().Add(L"   AND N.NSPNAME = :TABLE_SCHEMA ");
+                    query.ParamByName(L"TABLE_SCHEMA").SetAsString(t.Schema);
+                } else {
+                    query.SQL().Add(L"   AND PG_TABLE_IS_VISIBLE(C.OID) ");
+                }
                 query.ParamByName(L"TABLE_NAME").SetAsString(Text::LowerCaseAscii(t.Table));
                 query.Open();
                 sequence = query.FieldByName(L"SEQ").AsString();
@@ -112,11 +145,12 @@ int TGlobalDatabase::GetNextID(const std::wstring& Tabela, DbConnection& Conexao
 
 int TGlobalDatabase::GetNextID(const std::wstring& Tabela, const std::wstring& Coluna, DbConnection& Conexao) {
     return Guarded([&] {
-        CheckIdentifier(Tabela, L"Tabela");
-        CheckIdentifier(Coluna, L"Coluna");
         const std::wstring driver = Text::UpperCaseAscii(DriverID(Conexao));
         int result = 0;
         if (driver == L"ORA") {
+            // Oracle's statement is built from the names; MySQL's binds the table and ignores the column.
+            CheckIdentifier(Tabela, L"Tabela");
+            CheckIdentifier(Coluna, L"Coluna");
             DbQuery query(Conexao);
             query.SQL().Add(L"SELECT NVL(MAX(" + Coluna + L"),0)+1  FROM " + Tabela + L" ");
             query.Open();
@@ -133,14 +167,16 @@ int TGlobalDatabase::GetNextIDSequence(const std::wstring& Sequence, DbConnectio
     // Making the query and binding it to the connection happen outside the guarded part.
     DbQuery query(Conexao);
     return Guarded([&] {
-        CheckIdentifier(Sequence, L"Sequence");
         const std::wstring driver = DriverID(Conexao);  // compared as stored, letter case included
-        if (driver == L"Ora")
+        if (driver == L"Ora") {
+            CheckIdentifier(Sequence, L"Sequence");
             query.SQL().Add(L"SELECT " + Sequence + L".NEXTVAL FROM DUAL ");
-        else if (driver == L"PG")
+        } else if (driver == L"PG") {
+            CheckQuotedName(Sequence, L"Sequence");
             query.SQL().Add(L"SELECT NEXTVAL('" + Sequence + L"') ");
-        else
+        } else {
             return 0;
+        }
         query.Open();
         return query.Fields(0).AsInteger();
     });

@@ -19,8 +19,12 @@ public:
     // The server's current date-time.
     static TDateTime GetDataBanco(DbConnection& Conexao);
 
-    // Table, column and sequence names are pasted into SQL text, so only plain identifiers pass: ASCII
-    // letters, digits, "_", "$" and "#", with at most one "." between a schema and a name. Anything else
-    // throws Exception naming the argument.
+    // Names that are pasted into SQL text as identifiers (Oracle's table, column and sequence) must be
+    // plain: ASCII letters, digits, "_", "$" and "#", with at most one "." between a schema and a name.
+    // Anything else throws Exception naming the argument. Names bound as parameters are not checked.
     static void CheckIdentifier(const std::wstring& value, const wchar_t* argumentName);
+    // A sequence name pasted into a quoted SQL text (PostgreSQL's NEXTVAL('...')): letters of any script,
+    // digits, "_", "$", "." and the double quote of a quoted name; a single quote, a backslash, a blank or
+    // any other sign throws Exception naming the argument.
+    static void CheckQuotedName(const std::wstring& value, const wchar_t* argumentName);
 };

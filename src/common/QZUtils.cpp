@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellFileOperation.h"
 #include "platform/UniqueHandle.h"
@@ -110,7 +111,8 @@ void TUtils::ReplaceTextFile(const std::wstring& Arquivo, const std::wstring& Te
     TStringList lines;
     lines.SetText(Decode(FileSystem::ReadAllBytes(Arquivo), encoding));
     lines.SetText(Text::ReplaceAll(lines.Text(), TextOrig, TextDest, true));
-    FileSystem::WriteAllBytes(Arquivo, Encode(lines.Text(), encoding));
+    // The file holds either its old or its new text at every moment: a failed write loses nothing.
+    AtomicFile::ReplaceContents(Arquivo, Encode(lines.Text(), encoding));
 }
 
 void TUtils::WriteFile(const std::wstring& Arquivo, const std::string& Msg) {

@@ -227,10 +227,7 @@ std::wstring TProjectFileText::Escape(std::wstring_view text) const {
             Fail(Text::Format(L"the character U+%04X cannot be written in an XML file", static_cast<unsigned>(c)));
         if (!IsUnicode(FCodePage)) {
             // A character the file's code page lacks is written as a character reference.
-            BOOL lossy = FALSE;
-            char buffer[8];
-            const int n = WideCharToMultiByte(FCodePage, WC_NO_BEST_FIT_CHARS, &c, 1, buffer, sizeof buffer, nullptr, &lossy);
-            if (n <= 0 || lossy) {
+            if (!Text::TryToCodePageExact(std::wstring_view(&c, 1), FCodePage)) {
                 unsigned code = c;
                 if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) code = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
                 out += Text::Format(L"&#%u;", code);

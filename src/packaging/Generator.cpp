@@ -62,6 +62,12 @@ void TGenerator::Dpk(TTipoInstalacao TipoInstalacao, const std::wstring& DirRoot
     for (int i = 0; i < units->Count(); ++i) {
         const std::wstring& entry = (*units)[i];
         const std::wstring key = entry.substr(0, entry.find(L'='));
+        // The file is ANSI text: a name the code page cannot hold would come out as a look-alike, which may
+        // name another file, so it stops the generator before anything is written.
+        if (!Text::TryToCodePageExact(key, CP_ACP))
+            throw Exception(L"O nome do arquivo [" + sources + key + L"] não pode ser escrito na página de código ANSI do " +
+                            L"sistema (" + std::to_wstring(Text::ActualCodePage(CP_ACP)) +
+                            L"); renomeie o arquivo. Nenhum pacote foi gerado.");
         std::wstring unit = key;
         const size_t ext = unit.find(L".pas");
         if (ext != std::wstring::npos) unit.erase(ext, 4);
@@ -70,5 +76,5 @@ void TGenerator::Dpk(TTipoInstalacao TipoInstalacao, const std::wstring& DirRoot
     line(L"");
     line(L"end.");
 
-    FileSystem::WriteAllBytes(fileName, Text::ToAnsi(text));
+    FileSystem::WriteAllBytes(fileName, Text::ToCodePageNoBestFit(text, CP_ACP));
 }

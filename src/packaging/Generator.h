@@ -13,6 +13,7 @@ public:
     // containing every *.pas of DirRoot\Sources\ in enumeration order (for UniGui without Mobile, units whose
     // name contains "Unim" are left out). The file is ANSI text with CR LF line ends, replaced when it exists.
     // No unit left: raises "Nenhum arquivo [.pas] localizado no diretório [<sources folder>]" and writes nothing.
+    // A unit file name that the ANSI code page cannot hold raises an error naming the file and writes nothing.
     // A file that cannot be written raises the file system's error.
     static void Dpk(TTipoInstalacao TipoInstalacao, const std::wstring& DirRoot, int Version, bool Mobile);
 };

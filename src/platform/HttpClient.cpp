@@ -32,18 +32,39 @@ void AppendPercentEncoded(std::string& out, std::string_view bytes) {
     }
 }
 
+// A carriage return or line feed would end a header line and let the rest start a header (or the body) of
+// its own, and a NUL would cut the text short: WinHTTP joins header texts as they are given.
+bool BreaksHeaderLine(std::wstring_view text) {
+    return text.find_first_of(std::wstring_view(L"\r\n\0", 3)) != std::wstring_view::npos;
+}
+
+// The text for a message, its line breaks and NULs written as \r, \n and \0.
+std::wstring Visible(std::wstring_view text) {
+    std::wstring out;
+    for (wchar_t c : text) out += c == L'\r' ? L"\\r" : c == L'\n' ? L"\\n" : c == L'\0' ? L"\\0" : std::wstring(1, c);
+    return out;
+}
+
+// Refuses a header whose name or value could break out of its line, or whose name holds the separator.
+void CheckHeader(const HttpHeader& header) {
+    const wchar_t* problem = nullptr;
+    if (BreaksHeaderLine(header.Name))
+        problem = L"its name holds a line break or NUL";
+    else if (header.Name.find(L':') != std::wstring::npos)
+        problem = L"its name holds a colon";
+    else if (BreaksHeaderLine(header.Value))
+        problem = L"its value holds a line break or NUL";
+    if (problem) throw Exception(L"The HTTP header \"" + Visible(header.Name) + L"\" cannot be sent: " + problem);
+}
+
 // Text in the code page; characters it cannot hold become "&#N;" (N the Unicode code point).
 std::string FormBytes(std::wstring_view text, unsigned codePage) {
     if (codePage == CP_UTF8) return Text::ToUtf8(text);
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         size_t units = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
-        char buffer[16];
-        BOOL usedDefault = FALSE;
-        int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data() + i, static_cast<int>(units), buffer,
-                                    sizeof buffer, nullptr, &usedDefault);
-        if (n > 0 && !usedDefault) {
-            out.append(buffer, static_cast<size_t>(n));
+        if (std::optional<std::string> bytes = Text::TryToCodePageExact(text.substr(i, units), codePage)) {
+            out += *bytes;
         } else {
             unsigned codePoint = units == 2 ? 0x10000u + ((text[i] - 0xD800u) << 10) + (text[i + 1] - 0xDC00u) : text[i];
             out += "&#" + std::to_string(codePoint) + ";";
@@ -100,6 +121,12 @@ std::string HttpClient::EncodeForm(const TStringList& fields, unsigned codePage)
 
 HttpResponse HttpClient::Execute(std::wstring_view method, const std::wstring& url, std::string_view body,
                                  const HttpHeaders& extraHeaders) {
+    // Every text that goes into the request head is checked before anything is sent.
+    if (BreaksHeaderLine(FUserAgent))
+        throw Exception(L"The HTTP user agent \"" + Visible(FUserAgent) + L"\" cannot be sent: it holds a line break or NUL");
+    for (const auto& h : FCustomHeaders) CheckHeader(h);
+    for (const auto& h : extraHeaders) CheckHeader(h);
+
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);

@@ -49,7 +49,9 @@ public:
     void SetResponseTimeout(int milliseconds) { FResponseTimeout = milliseconds; }
 
     // Performs one request. The custom headers go first; an extra header of the same name as a custom
-    // one replaces it for this request, any other is added.
+    // one replaces it for this request, any other is added. A user agent, header name or header value
+    // holding a carriage return, line feed or NUL, or a header name holding a colon, throws Exception
+    // naming it before anything is sent.
     HttpResponse Execute(std::wstring_view method, const std::wstring& url, std::string_view body = {},
                          const HttpHeaders& extraHeaders = {});
     HttpResponse Get(const std::wstring& url, const HttpHeaders& extraHeaders = {}) {

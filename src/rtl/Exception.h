@@ -21,6 +21,12 @@ public:
     using Exception::Exception;
 };
 
+// A text that cannot be converted between UTF-16 and a code page (the system refused the conversion).
+class EEncodingError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Raised when an index is outside a list's bounds.
 class EListError : public Exception {
 public:

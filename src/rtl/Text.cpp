@@ -81,30 +81,82 @@ std::wstring Trim(std::wstring_view s) {
     return std::wstring(s.substr(b, e - b));
 }
 
-std::string ToCodePage(std::wstring_view s, unsigned codePage) {
+namespace {
+
+// Code pages for which WideCharToMultiByte takes no flags and no default-character arguments (it refuses
+// them with ERROR_INVALID_FLAGS or ERROR_INVALID_PARAMETER): symbol, the ISO-2022 and ISCII families,
+// UTF-7, UTF-8 and GB18030.
+bool TakesNoConversionFlags(unsigned codePage) {
+    return codePage == 42 || (codePage >= 50220 && codePage <= 50229) || (codePage >= 57002 && codePage <= 57011) ||
+           codePage == CP_UTF7 || codePage == CP_UTF8 || codePage == 54936;
+}
+
+[[noreturn]] void ThrowConversion(const wchar_t* direction, unsigned codePage) {
+    const DWORD code = GetLastError();
+    throw EEncodingError(Text::Format(L"The text cannot be converted %ls code page %u (system error %lu)", direction,
+                                      codePage, static_cast<unsigned long>(code)));
+}
+
+// WideCharToMultiByte in two calls (size, then text), the result checked. usedDefault may be null.
+std::string Encode(std::wstring_view s, unsigned codePage, DWORD flags, BOOL* usedDefault) {
     if (s.empty()) return {};
-    const int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+    const int length = static_cast<int>(s.size());
+    const int n = WideCharToMultiByte(codePage, flags, s.data(), length, nullptr, 0, nullptr, usedDefault);
+    if (n <= 0) ThrowConversion(L"to", codePage);
     std::string r(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr, nullptr);
+    if (WideCharToMultiByte(codePage, flags, s.data(), length, r.data(), n, nullptr, usedDefault) != n)
+        ThrowConversion(L"to", codePage);
     return r;
 }
 
+}  // namespace
+
+unsigned ActualCodePage(unsigned codePage) {
+    switch (codePage) {
+        case CP_ACP: return GetACP();
+        case CP_OEMCP: return GetOEMCP();
+        case CP_THREAD_ACP: {
+            unsigned number = 0;
+            if (GetLocaleInfoW(GetThreadLocale(), LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                               reinterpret_cast<LPWSTR>(&number), sizeof number / sizeof(wchar_t)) &&
+                number != 0)
+                return number;
+            return GetACP();
+        }
+        default: return codePage;
+    }
+}
+
+std::string ToCodePage(std::wstring_view s, unsigned codePage) { return Encode(s, codePage, 0, nullptr); }
+
 std::wstring FromCodePage(std::string_view s, unsigned codePage) {
     if (s.empty()) return {};
-    const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    const int length = static_cast<int>(s.size());
+    const int n = MultiByteToWideChar(codePage, 0, s.data(), length, nullptr, 0);
+    if (n <= 0) ThrowConversion(L"from", codePage);
     std::wstring r(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), r.data(), n);
+    if (MultiByteToWideChar(codePage, 0, s.data(), length, r.data(), n) != n) ThrowConversion(L"from", codePage);
     return r;
 }
 
 std::string ToCodePageNoBestFit(std::wstring_view s, unsigned codePage) {
-    if (s.empty()) return {};
-    // UTF-7 and UTF-8 take no flags; they represent every character anyway.
-    DWORD flags = (codePage == CP_UTF8 || codePage == CP_UTF7) ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int n = WideCharToMultiByte(codePage, flags, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string r(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, flags, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr, nullptr);
-    return r;
+    // CP_ACP may stand for UTF-8, which refuses the flag; those code pages have no best-fit mapping anyway.
+    const unsigned actual = ActualCodePage(codePage);
+    return Encode(s, actual, TakesNoConversionFlags(actual) ? 0 : WC_NO_BEST_FIT_CHARS, nullptr);
+}
+
+std::optional<std::string> TryToCodePageExact(std::wstring_view s, unsigned codePage) {
+    const unsigned actual = ActualCodePage(codePage);
+    if (TakesNoConversionFlags(actual)) {
+        // No default-character report here: a character is exact when it comes back unchanged.
+        std::string bytes = Encode(s, actual, 0, nullptr);
+        if (FromCodePage(bytes, actual) != s) return std::nullopt;
+        return bytes;
+    }
+    BOOL usedDefault = FALSE;
+    std::string bytes = Encode(s, actual, WC_NO_BEST_FIT_CHARS, &usedDefault);
+    if (usedDefault) return std::nullopt;
+    return bytes;
 }
 
 std::string ToAnsi(std::wstring_view s) { return ToCodePage(s, CP_ACP); }

@@ -1,5 +1,6 @@
 // Text helpers used everywhere: ASCII case folding, code page conversion, delimited lists.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,20 @@ bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);
 bool EndsWithNoCase(std::wstring_view s, std::wstring_view suffix);
 std::wstring Trim(std::wstring_view s);  // removes characters <= ' ' at both ends
 
-// Code page conversion. codePage is CP_ACP, CP_OEMCP, CP_UTF8 or a number.
-// ToCodePage replaces unrepresentable characters by the code page's default character.
+// Code page conversion. codePage is CP_ACP, CP_OEMCP, CP_UTF8 or a number; the system's ANSI and OEM code
+// pages may themselves be UTF-8 (65001, Windows' "Use Unicode UTF-8 for worldwide language support").
+// A conversion the system refuses (an unknown code page) throws EEncodingError, never gives empty text.
+// ToCodePage maps unrepresentable characters best-fit or to the code page's default character.
 std::string ToCodePage(std::wstring_view s, unsigned codePage);
 std::wstring FromCodePage(std::string_view s, unsigned codePage);
 // As ToCodePage, without best-fit mapping: every character the code page lacks becomes its replacement
 // character ('?' for the ANSI code pages), never a look-alike letter.
 std::string ToCodePageNoBestFit(std::wstring_view s, unsigned codePage);
+// The text in the code page when every character has its own form there; nullopt when one would be
+// replaced or mapped to a look-alike.
+std::optional<std::string> TryToCodePageExact(std::wstring_view s, unsigned codePage);
+// The number of the code page that CP_ACP, CP_OEMCP or CP_THREAD_ACP stand for; other numbers unchanged.
+unsigned ActualCodePage(unsigned codePage);
 std::string ToAnsi(std::wstring_view s);
 std::wstring FromAnsi(std::string_view s);
 std::string ToUtf8(std::wstring_view s);
@@ -49,7 +57,7 @@ std::wstring Join(const std::vector<std::wstring>& items, std::wstring_view deli
 // Decimal conversion in the Delphi manner: an optional sign and digits, nothing else.
 // Throws EConvertError with "'<text>' is not a valid integer value".
 int StrToInt(std::wstring_view s);
-bool TryStrToInt(std::wstring_view s, int& value);
+[[nodiscard]] bool TryStrToInt(std::wstring_view s, int& value);
 
 // Path pieces: folder part keeps its trailing backslash; file name is after the last '\', '/' or ':'.
 std::wstring ExtractFilePath(std::wstring_view path);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "LoopbackHttpServer.h"
@@ -175,6 +176,50 @@ TEST(QZCloud, TransportFailuresBecomeCloudExceptions) {
         EXPECT_NE(e.Message().find(L"could not be established"), std::wstring::npos) << e.what();
     }
     EXPECT_EQ(stream.Size(), 0u);
+}
+
+TEST(QZCloud, HeaderTextThatWouldStartAnotherHeaderIsRefusedBeforeSending) {
+    LoopbackHttpServer server;
+    server.SetResponse("200 OK", "text/plain", "ok");
+    const std::wstring injected = L"x\r\nX-Injected: 1";
+    struct Case {
+        const char* what;
+        std::function<void(TQZCloud&)> setting;       // a setting of the wrapper, or nothing
+        std::unique_ptr<TQZHeaderList> extra;         // the extra headers of the request
+    };
+    std::vector<Case> cases;
+    cases.push_back({"user agent", [&](TQZCloud& c) { c.SetUserAgent(injected); }, HeaderList({})});
+    cases.push_back({"Accept", [&](TQZCloud& c) { c.SetAccept(injected); }, HeaderList({})});
+    cases.push_back({"Content-Type", [&](TQZCloud& c) { c.SetContentType(L"text/plain\nX-Injected: 1"); }, HeaderList({})});
+    cases.push_back({"Accept-Language", [&](TQZCloud& c) { c.SetAcceptLanguage(L"pt\rX-Injected: 1"); }, HeaderList({})});
+    cases.push_back({"extra value", nullptr, HeaderList({{L"X-Token", injected.c_str()}})});
+    cases.push_back({"extra name", nullptr, HeaderList({{L"X-Injected: 1\r\nX-Token", L"a"}})});
+    cases.push_back({"name with a colon", nullptr, HeaderList({{L"X-Injected: 1", L"a"}})});
+    for (auto& c : cases) {
+        TQZCloud cloud(nullptr);
+        if (c.setting) c.setting(cloud);
+        TStream stream;
+        for (int request = 0; request < 2; ++request) {
+            try {
+                if (request == 0)
+                    cloud.Get(server.Url("/"), stream, *c.extra);
+                else
+                    cloud.Post(server.Url("/"), L"body", *c.extra);
+                ADD_FAILURE() << c.what << ": the request was sent";
+            } catch (const EQZCloudException& e) {
+                EXPECT_NE(e.Message().find(L"cannot be sent"), std::wstring::npos) << c.what << ": " << e.what();
+            }
+        }
+    }
+    EXPECT_TRUE(server.Requests().empty()) << "a refused request reached the server";
+
+    // Values without line breaks still go out as given, blanks and colons included.
+    TQZCloud cloud(nullptr);
+    cloud.SetAccept(L"text/html; q=0.9, */*: odd");
+    TStream stream;
+    EXPECT_EQ(cloud.Get(server.Url("/"), stream, *HeaderList({{L"X-Time", L"12:30"}})), L"ok");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].HeaderValues("X-Time"), std::vector<std::string>{"12:30"});
 }
 
 TEST(QZCloud, ATimeOutEndsARequestThatIsNeverAnswered) {

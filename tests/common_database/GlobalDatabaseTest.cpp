@@ -37,24 +37,40 @@ void ExpectNearNow(TDateTime serverNow) {
 
 // ---- identifiers pasted into SQL text -------------------------------------------------------------
 
-TEST_F(SqliteTest, OnlyPlainIdentifiersReachTheStatement) {
-    std::vector<std::wstring> statements;
-    FConnection.OnStatement = [&](const std::wstring& sql) { statements.push_back(sql); };
+TEST(GlobalDatabaseNames, NamesPastedIntoTheStatementAreCheckedBeforeAnyStatement) {
     for (const wchar_t* good : {L"pedidos", L"qz.Pedidos", L"T$1", L"A#b", L"_x9"})
         EXPECT_NO_THROW(TGlobal::CheckIdentifier(good, L"Tabela")) << Text::ToUtf8(good);
 
+    // Oracle's statements are built from the table, the column and the sequence.
+    DbConnection ora;
+    ora.Params().SetValue(L"DriverID", L"Ora");
+    std::vector<std::wstring> statements;
+    ora.OnStatement = [&](const std::wstring& sql) { statements.push_back(sql); };
     const wchar_t* bad[] = {L"",     L"a.b.c", L".a",     L"a.",    L"a b",  L"t;DROP TABLE x", L"t'",
                             L"t)--", L"ação",  L"a-b",    L"t\"x\"", L"x\r", L"NEXTVAL('s')",   L"a..b"};
     for (const wchar_t* b : bad) {
-        std::wstring table = FailureOf([&] { TGlobal::GetNextID(b, FConnection); });
+        std::wstring table = FailureOf([&] { TGlobal::GetNextID(b, L"ID", ora); });
         EXPECT_NE(table.find(L"Identificador inválido em Tabela"), std::wstring::npos) << Text::ToUtf8(table);
-        std::wstring column = FailureOf([&] { TGlobal::GetNextID(L"pedidos", b, FConnection); });
+        std::wstring column = FailureOf([&] { TGlobal::GetNextID(L"pedidos", b, ora); });
         EXPECT_NE(column.find(L"Identificador inválido em Coluna"), std::wstring::npos) << Text::ToUtf8(column);
-        std::wstring sequence = FailureOf([&] { TGlobal::GetNextIDSequence(b, FConnection); });
+        std::wstring sequence = FailureOf([&] { TGlobal::GetNextIDSequence(b, ora); });
         EXPECT_NE(sequence.find(L"Identificador inválido em Sequence"), std::wstring::npos) << Text::ToUtf8(sequence);
     }
-    EXPECT_TRUE(statements.empty()) << "a statement ran before the identifier was checked";
-    EXPECT_FALSE(FConnection.Connected());
+
+    // PostgreSQL's sequence goes inside a quoted text: letters of any script pass, quotes and other signs do not
+    // (U+FF07 is a full-width apostrophe, which a code page conversion may turn into a quote).
+    DbConnection pg;
+    pg.Params().SetValue(L"DriverID", L"PG");
+    pg.OnStatement = [&](const std::wstring& sql) { statements.push_back(sql); };
+    for (const wchar_t* good : {L"situação_id_seq", L"qz.pedidos_id_seq", L"\"Pedidos_ID_seq\"", L"t$1"})
+        EXPECT_NO_THROW(TGlobal::CheckQuotedName(good, L"Sequence")) << Text::ToUtf8(good);
+    for (const wchar_t* b : {L"", L"s'); DROP TABLE x; --", L"a\\b", L"a b", L"a;b", L"x\r", L"s\uFF07", L"a-b"}) {
+        std::wstring sequence = FailureOf([&] { TGlobal::GetNextIDSequence(b, pg); });
+        EXPECT_NE(sequence.find(L"Nome inválido em Sequence"), std::wstring::npos) << Text::ToUtf8(sequence);
+    }
+    EXPECT_TRUE(statements.empty()) << "a statement ran before the name was checked";
+    EXPECT_FALSE(ora.Connected());
+    EXPECT_FALSE(pg.Connected());
 }
 
 // ---- SQLite -----------------------------------------------------------------------------------------
@@ -77,6 +93,16 @@ TEST_F(SqliteTest, NextIdAdvancesAndReservesTheSequenceEntry) {
     EXPECT_EQ(TGlobal::GetNextID(L"Itens", FConnection), 1);
     EXPECT_EQ(TGlobal::GetNextID(L"Itens", FConnection), 1);
     EXPECT_EQ(ScalarInt(FConnection, L"SELECT COUNT(*) FROM SQLITE_SEQUENCE WHERE NAME = 'Itens'"), 0);
+}
+
+TEST_F(SqliteTest, TableNamesAreBoundSoAnyNameIsLookedUp) {
+    Exec(FConnection, L"CREATE TABLE \"situação\" (ID INTEGER PRIMARY KEY AUTOINCREMENT)");
+    Exec(FConnection, L"INSERT INTO \"situação\" (ID) VALUES (3)");
+    EXPECT_EQ(TGlobal::GetNextID(L"situação", FConnection), 4);
+    // Names no table has are looked up like any other and answer 1, whatever signs they hold.
+    for (const wchar_t* name : {L"t'x", L"a b", L"t;DROP TABLE x", L"x)--"})
+        EXPECT_EQ(TGlobal::GetNextID(name, FConnection), 1) << Text::ToUtf8(name);
+    EXPECT_EQ(ScalarInt(FConnection, L"SELECT COUNT(*) FROM SQLITE_SEQUENCE"), 1);
 }
 
 TEST_F(SqliteTest, RoutinesThatDoNotKnowSQLiteAnswerZeroOrFail) {
@@ -172,6 +198,43 @@ TEST_F(PgTest, NextIdConsumesThePrimaryKeysSerialSequence) {
     EXPECT_EQ(ScalarInt(*FConnection, L"SELECT MAX(id) FROM " + table), 5);
     // The other two identifier routines do not know PostgreSQL.
     EXPECT_EQ(TGlobal::GetNextID(table, L"id", *FConnection), 0);
+}
+
+TEST_F(PgTest, SchemaDotTableAdvancesOnlyThatSchemasSequence) {
+    const std::wstring table = TestTableName(), first = table + L"_s1", second = table + L"_s2";
+    DropLater(L"SCHEMA", first + L" CASCADE");
+    DropLater(L"SCHEMA", second + L" CASCADE");
+    // The same table in two schemas, their sequences at different values.
+    for (const std::wstring& schema : {first, second}) {
+        Exec(*FConnection, L"CREATE SCHEMA " + schema);
+        Exec(*FConnection, L"CREATE TABLE " + schema + L".pedidos (id SERIAL PRIMARY KEY, nome TEXT)");
+    }
+    ScalarInt(*FConnection, L"SELECT SETVAL('" + first + L".pedidos_id_seq', 100)");
+    ScalarInt(*FConnection, L"SELECT SETVAL('" + second + L".pedidos_id_seq', 500)");
+
+    EXPECT_EQ(TGlobal::GetNextID(first + L".pedidos", *FConnection), 101);
+    EXPECT_EQ(TGlobal::GetNextID(Text::UpperCaseAscii(second) + L".PEDIDOS", *FConnection), 501);
+    EXPECT_EQ(TGlobal::GetNextID(first + L".pedidos", *FConnection), 102);
+    EXPECT_EQ(ScalarInt(*FConnection, L"SELECT LAST_VALUE FROM " + first + L".pedidos_id_seq"), 102);
+    EXPECT_EQ(ScalarInt(*FConnection, L"SELECT LAST_VALUE FROM " + second + L".pedidos_id_seq"), 501);
+    // A schema without that table: no sequence is found, and none is advanced.
+    FailureOf([&] { TGlobal::GetNextID(L"public.pedidos", *FConnection); }, Wrap + Wrap);
+    EXPECT_EQ(ScalarInt(*FConnection, L"SELECT LAST_VALUE FROM " + first + L".pedidos_id_seq"), 102);
+
+    // A bare name is the table the search path finds.
+    Exec(*FConnection, L"SET search_path TO " + second);
+    EXPECT_EQ(TGlobal::GetNextID(L"pedidos", *FConnection), 502);
+    Exec(*FConnection, L"SET search_path TO " + first);
+    EXPECT_EQ(TGlobal::GetNextID(L"pedidos", *FConnection), 103);
+    Exec(*FConnection, L"SET search_path TO DEFAULT");
+}
+
+TEST_F(PgTest, ATableNameOutsideAsciiReachesItsSequence) {
+    const std::wstring table = TestTableName(L"_situação");
+    DropLater(L"TABLE", table);
+    Exec(*FConnection, L"CREATE TABLE " + table + L" (id SERIAL PRIMARY KEY)");
+    EXPECT_EQ(TGlobal::GetNextID(table, *FConnection), 1);
+    EXPECT_EQ(TGlobal::GetNextID(table, *FConnection), 2);
 }
 
 TEST_F(PgTest, ATableWithoutPrimaryKeyFailsWrappedTwice) {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "common/QZUtils.h"
 #include "platform/FileSystem.h"
+#include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
@@ -129,6 +130,30 @@ TEST(TUtilsText, ReplaceTextFileIgnoresCaseAndKeepsTheEncoding) {
         TUtils::ReplaceTextFile(file, c.from, c.to);
         EXPECT_EQ(TestSupport::ReadFileBytes(file), c.after);
     }
+}
+
+TEST(TUtilsText, AFailedReplaceLeavesTheFileWholeAndNoTemporaryFile) {
+    TempFolder dir(L"replace");
+    const std::wstring file = dir / L"arquivo.txt";
+    TestSupport::WriteFileBytes(file, "foo and more foo\r\n");
+    {
+        // Another program reads and writes the file but does not let it be replaced.
+        unique_hfile holder(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        EXPECT_THROW(TUtils::ReplaceTextFile(file, L"foo", L"bar"), Win32Error);
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "foo and more foo\r\n");
+    std::vector<std::wstring> names;
+    for (const auto& e : FileSystem::ListEntries(dir.Path() + L"\\*"))
+        if (e.Name != L"." && e.Name != L"..") names.push_back(e.Name);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"arquivo.txt"});
+
+    // A hidden file is replaced in place and stays hidden.
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    TUtils::ReplaceTextFile(file, L"foo", L"bar");
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "bar and more bar\r\n");
+    EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST(TUtilsText, ReplaceTextFileOfAMissingFileRaisesAndCreatesNothing) {

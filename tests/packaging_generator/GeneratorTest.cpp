@@ -19,8 +19,8 @@ struct Root {
     TempFolder folder{L"generator"};
     std::wstring dir = folder.Path() + L"\\";
     explicit Root(std::initializer_list<const wchar_t*> sources) {
-        FileSystem::ForceDirectories(dir + L"Packages");
-        FileSystem::ForceDirectories(dir + L"Sources");
+        TestSupport::CreateFolders(dir + L"Packages");
+        TestSupport::CreateFolders(dir + L"Sources");
         for (const wchar_t* s : sources) WriteFileBytes(dir + L"Sources\\" + s, "unit x;");
     }
     std::string Read(const wchar_t* name) const { return ReadFileBytes(dir + L"Packages\\" + name); }
@@ -147,6 +147,25 @@ TEST(Generator, NoUnitLeftIsAnErrorAndWritesNothing) {
     Root empty({});
     EXPECT_THROW(TGenerator::Dpk(TTipoInstalacao::Cloud, empty.dir, 26, false), Exception);
     EXPECT_FALSE(FileSystem::FileExists(empty.dir + L"Packages\\TCloudTarvex.dpk"));
+}
+
+TEST(Generator, AUnitNameTheAnsiCodePageCannotHoldIsRefusedAndNothingIsWritten) {
+    // Best-fit mapping would write "Ωmega" as "Omega", the name of another unit of the folder.
+    Root root({L"Omega.pas", L"\u03A9mega.pas"});
+    ASSERT_FALSE(Text::TryToCodePageExact(L"\u03A9", CP_ACP)) << "this test needs an ANSI code page without the letter omega";
+    WriteFileBytes(root.dir + L"Packages\\TUniTarvex26.dpk", "the previous package file");
+    try {
+        TGenerator::Dpk(TTipoInstalacao::UniGui, root.dir, 26, false);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(L"[" + root.dir + L"Sources\\\u03A9mega.pas]"), std::wstring::npos) << e.what();
+    }
+    EXPECT_EQ(root.Read(L"TUniTarvex26.dpk"), "the previous package file");
+
+    // A new file is not even created.
+    Root alone({L"\u03A9mega.pas"});
+    EXPECT_THROW(TGenerator::Dpk(TTipoInstalacao::Cloud, alone.dir, 26, false), Exception);
+    EXPECT_FALSE(FileSystem::FileExists(alone.dir + L"Packages\\TCloudTarvex.dpk"));
 }
 
 TEST(Generator, MissingPackagesFolderRaisesTheFileError) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/StringList.h"
@@ -28,6 +30,35 @@ TEST(Text, AnsiRoundTripAndReplacement) {
     EXPECT_EQ(Text::FromAnsi(Text::ToAnsi(L"Instalação")), L"Instalação");
     // A character outside the ANSI code page becomes the code page's replacement character.
     EXPECT_EQ(Text::ToAnsi(L"a\u4E2Db"), "a?b");
+}
+
+TEST(Text, ConversionsTheSystemRefusesRaiseInsteadOfGivingEmptyText) {
+    // 12345 names no code page.
+    EXPECT_THROW(Text::ToCodePage(L"abc", 12345), EEncodingError);
+    EXPECT_THROW(Text::ToCodePageNoBestFit(L"abc", 12345), EEncodingError);
+    EXPECT_THROW(Text::FromCodePage("abc", 12345), EEncodingError);
+    EXPECT_THROW(Text::TryToCodePageExact(L"abc", 12345), EEncodingError);
+    EXPECT_EQ(Text::ToCodePage(L"", 12345), "") << "empty text needs no conversion";
+}
+
+TEST(Text, ExactConversionRefusesReplacementsAndLookAlikes) {
+    struct Case {
+        std::wstring text;
+        unsigned codePage;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {L"a\u00E7\u00E3o", 1252, std::string("a\xE7\xE3o")},
+        {L"\u03A9mega", 1252, std::nullopt},         // best fit would give "Omega"
+        {L"a\u4E2Db", 1252, std::nullopt},            // the default character would give "a?b"
+        {L"?", 1252, std::string("?")},                // a real question mark is exact
+        {L"\u03A9mega", CP_UTF8, std::string("\xCE\xA9mega")},
+        {std::wstring(1, L'\xDC00'), CP_UTF8, std::nullopt},  // a lone surrogate
+        {L"", 1252, std::string()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text::TryToCodePageExact(c.text, c.codePage), c.bytes) << Text::ToUtf8(c.text) << " in " << c.codePage;
+    // Without best fit, a missing letter becomes the replacement character, never a look-alike.
+    EXPECT_EQ(Text::ToCodePageNoBestFit(L"\u03A9mega", 1252), "?mega");
 }
 
 TEST(Text, PathPieces) {
