@@ -265,7 +265,7 @@ TEST(InstallPackage, Win64WithoutDcc64OrWithoutA64BitIdeIsRefused) {
         SimulatedIde ide(SimulatedIde::Bds(23).WithStandInCompiler().WithSampleEnvironmentProj());
         TBDSInstallation bds(ide.ConfigDataLocation());
         try {
-            bds.CompilePackage(dpk, folders.Bpl, folders.Dcp, bpWin64);
+            (void)bds.CompilePackage(dpk, folders.Bpl, folders.Dcp, bpWin64);
             FAIL() << "a Win64 compile ran without dcc64.exe";
         } catch (const EBorRADException& e) {
             EXPECT_EQ(e.Message(), L"dcc64.exe not found");
@@ -282,7 +282,7 @@ TEST(InstallPackage, Win64WithoutDcc64OrWithoutA64BitIdeIsRefused) {
         DeleteFileW((folders.Bpl + L"\\QZTest260.bpl").c_str());
         lines.clear();
         try {
-            bds.InstallPackage(dpk, folders.Bpl, folders.Dcp, bpWin64);
+            (void)bds.InstallPackage(dpk, folders.Bpl, folders.Dcp, bpWin64);
             FAIL() << "a Win64 package was installed without a 64-bit IDE";
         } catch (const EBorRADException& e) {
             EXPECT_EQ(e.Message(), L"This installation has no 64-bit IDE");

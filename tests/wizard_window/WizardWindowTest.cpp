@@ -308,7 +308,7 @@ TEST_F(WizardWindow, WelcomeRefusesWhileThe64BitIdeRuns) {
         SCOPED_TRACE(Text::ToUtf8(image));
         TempFolder folder(L"bds64");
         const std::wstring exe = folder / image;
-        FileSystem::ForceDirectories(Text::ExtractFileDir(exe));
+        ASSERT_TRUE(FileSystem::ForceDirectories(Text::ExtractFileDir(exe)));
         ASSERT_TRUE(CopyFileW(FixtureProgram(L"idle_process").c_str(), exe.c_str(), FALSE));
         const size_t before = Harness.Dialogs->Boxes.size();
         {
