@@ -66,14 +66,14 @@ public:
     void WriteRegistryValue(const TPlace& Place, const TPlaceState& State) const;
     void CreateRegistryKey(const TPlace& Place) const;
     // Removes the key when it holds no value and no subkey; false when it holds something.
-    bool RemoveRegistryKeyIfEmpty(const TPlace& Place) const;
+    [[nodiscard]] bool RemoveRegistryKeyIfEmpty(const TPlace& Place) const;
     // Files: puts the bytes in place in one step, creating the missing folders above it.
     void WriteFileContents(const TPlace& Place, std::string_view Bytes) const;
     // Files: deletes it; a missing file is no error.
     void RemoveFile(const TPlace& Place) const;
     void CreateFolder(const TPlace& Place) const;
     // Removes the folder when it is empty; false when it holds something.
-    bool RemoveFolderIfEmpty(const TPlace& Place) const;
+    [[nodiscard]] bool RemoveFolderIfEmpty(const TPlace& Place) const;
 
     // The place for messages: "registry value HKEY_CURRENT_USER\...\Library\Win32 [Search Path]",
     // "file C:\...\EnvOptions.proj".

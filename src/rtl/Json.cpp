@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <limits>
 
+#include "rtl/Text.h"
+
 namespace {
 
 const wchar_t* KindName(TJsonValue::TKind kind) {
@@ -273,16 +275,10 @@ std::wstring DecodeUtf8Strictly(std::string_view bytes) {
                                            nullptr, 0);
     if (length == 0) throw EJsonError(L"Invalid JSON: the text is not valid UTF-8");
     std::wstring text(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                            length) != length)
+        throw EJsonError(L"Invalid JSON: the text is not valid UTF-8");
     return text;
-}
-
-std::string EncodeUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
-    return bytes;
 }
 
 }  // namespace
@@ -432,7 +428,7 @@ std::string TJsonValue::ToJson() const {
     std::wstring text;
     Write(text, 0);
     text += L'\n';
-    return EncodeUtf8(text);
+    return Text::ToUtf8(text);
 }
 
 TJsonValue TJsonValue::Parse(std::string_view utf8) { return TParser(DecodeUtf8Strictly(utf8)).Document(); }

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "platform/UniqueHandle.h"
 #include "rtl/Exception.h"
 
 namespace ui {
@@ -102,12 +103,13 @@ bool TCheckListBox::ParentDrawItem(const DRAWITEMSTRUCT& item) {
     std::wstring text = Item(static_cast<int>(item.itemID));
     RECT textRect = r;
     textRect.left = boxRect.right + Scale(4);
-    HGDIOBJ old = SelectObject(dc, FontHandle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, old);
+    {
+        const unique_select_object font = SelectObjectScoped(dc, FontHandle());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
     return true;
 }

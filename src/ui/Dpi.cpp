@@ -1,6 +1,7 @@
 #include "ui/Dpi.h"
 
 #include "platform/SystemLibrary.h"
+#include "platform/UniqueHandle.h"
 
 namespace ui {
 
@@ -32,9 +33,8 @@ UINT MonitorDpi(HWND window) noexcept {
 
 UINT SystemDpi() noexcept {
     static const UINT dpi = [] {
-        HDC screen = GetDC(nullptr);
-        int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-        if (screen) ReleaseDC(nullptr, screen);
+        const unique_hdc_window screen = GetWindowDc(nullptr);
+        const int value = screen ? GetDeviceCaps(screen.get().Dc, LOGPIXELSY) : 0;
         return value > 0 ? static_cast<UINT>(value) : 96u;
     }();
     return dpi;

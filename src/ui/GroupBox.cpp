@@ -1,5 +1,7 @@
 #include "ui/GroupBox.h"
 
+#include "platform/UniqueHandle.h"
+
 namespace ui {
 
 TGroupBox* TGroupBox::Create(TContainer& parent, const TGroupBoxArgs& args) {
@@ -12,7 +14,7 @@ TGroupBox* TGroupBox::Create(TContainer& parent, const TGroupBoxArgs& args) {
 
 void TGroupBox::PaintContent(HDC dc, const RECT& client) {
     std::wstring caption = Caption();
-    HGDIOBJ old = SelectObject(dc, FontHandle());
+    const unique_select_object font = SelectObjectScoped(dc, FontHandle());
     SIZE text{};
     GetTextExtentPoint32W(dc, caption.empty() ? L" " : caption.c_str(),
                           caption.empty() ? 1 : static_cast<int>(caption.size()), &text);
@@ -27,7 +29,6 @@ void TGroupBox::PaintContent(HDC dc, const RECT& client) {
         t.left += Scale(2);
         DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &t, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT);
     }
-    SelectObject(dc, old);
 }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "platform/UniqueHandle.h"
+
 namespace ui {
 
 TLinkLabel* TLinkLabel::Create(TContainer& parent, const TLinkLabelArgs& args) {
@@ -39,7 +41,7 @@ void TLinkLabel::Paint(HDC dc) {
     RECT r;
     GetClientRect(Handle(), &r);
     FillRect(dc, &r, Parent()->BackgroundBrush());
-    HGDIOBJ old = SelectObject(dc, FontHandle());
+    const unique_select_object font = SelectObjectScoped(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ResolveColor(IsWindowEnabled(Handle()) ? Font().Color : clGrayText));
     std::wstring text = Caption();
@@ -47,7 +49,6 @@ void TLinkLabel::Paint(HDC dc) {
     t.left += 1;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
     if (GetFocus() == Handle()) DrawFocusRect(dc, &r);
-    SelectObject(dc, old);
 }
 
 LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

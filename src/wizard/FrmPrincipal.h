@@ -261,7 +261,7 @@ private:
     std::wstring DetectUniGui();
     // Copies root\tarvex into the uniGUI folder box's folder (see UniGuiInstallation::CopyTarvexFolder); true
     // when copied. A refused destination or an old copy that cannot be deleted counts as a failure of the run.
-    bool CopyUniGuiFolder();
+    [[nodiscard]] bool CopyUniGuiFolder();
 
     TfrmPrincipalServices FServices;
     std::function<void(TfrmPrincipal& Form)> FRunInstallationStandIn;

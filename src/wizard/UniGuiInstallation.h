@@ -55,7 +55,7 @@ bool FailsTheRun(TCopyOutcome outcome);
 // Refused, with nothing deleted: a blank uniGUI folder, and a destination that equals, contains or lies inside
 // the root folder, and so the source in it (compared as full long paths, letter case ignored). When the old copy
 // cannot be deleted, nothing is copied.
-TCopyOutcome CopyTarvexFolder(const std::wstring& uniGuiFolderText, const std::wstring& rootFolderText,
-                              const TLogLine& log);
+[[nodiscard]] TCopyOutcome CopyTarvexFolder(const std::wstring& uniGuiFolderText, const std::wstring& rootFolderText,
+                                            const TLogLine& log);
 
 }  // namespace UniGuiInstallation

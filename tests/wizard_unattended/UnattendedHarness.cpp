@@ -24,7 +24,7 @@ ShippedProduct::ShippedProduct(const char* configIni, std::wstring folder) : FFo
     const std::wstring sample = FixtureDataFile(L"product");
     if (!TUtils::CopyDir(sample + L"\\Sources", Root() + L"Sources") || !TUtils::CopyDir(sample + L"\\tarvex", Root() + L"tarvex"))
         throw Exception(L"cannot copy the sample product folder from " + sample);
-    FileSystem::ForceDirectories(Root() + L"Packages");
+    TestSupport::CreateFolders(Root() + L"Packages");
     if (!CopyFileW((ExecutableFolder() + L"\\QZInstaller.exe").c_str(), Installer().c_str(), FALSE))
         throw Exception(L"cannot copy QZInstaller.exe into " + FFolder);
     if (configIni) FileSystem::WriteAllBytes(Root() + L"config.ini", configIni);

@@ -266,7 +266,7 @@ TEST_F(WizardWindow, WelcomeRefusesWhileBdsRunsAndStillFillsTheUniGuiBox) {
     ScopedRegistryKey keyC{HKEY_LOCAL_MACHINE, UniGuiInstallation::UninstallKeyC};
     TempFolder fmsoft(L"fmsoft");
     const std::wstring versionFolder = fmsoft / L"uniGUI\\uni-1.90.0.1501";
-    FileSystem::ForceDirectories(versionFolder);
+    TestSupport::CreateFolders(versionFolder);
     RegKey::Create(HKEY_LOCAL_MACHINE, UniGuiInstallation::UninstallKeyA).WriteString(L"InstallLocation", fmsoft.Path() + L"\\");
     const std::wstring detected = versionFolder + L"\\";
     // Each detection overwrites the box, so what it holds after a Next tells whether the detection ran.
