@@ -25,7 +25,7 @@ std::vector<const XmlNode*> Elements(const XmlDocument& doc) {
 TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project) : FProject(project) {
     FText = std::make_unique<TProjectFileText>(FileSystem::ReadAllBytes(project.FileName()), project.FileName());
     // The same document, so that the elements the evaluation bound are the ones edited here.
-    if (FText->Document().SaveToBytes(false) != project.Document().SaveToBytes(false))
+    if (FText->Document().SaveToBytes() != project.Document().SaveToBytes())
         throw EMsBuildError(L"\"" + project.FileName() + L"\" changed while it was being edited");
 }
 

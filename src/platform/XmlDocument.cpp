@@ -8,6 +8,7 @@
 #include "platform/SystemLibrary.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
+#include "platform/XmlStructure.h"
 #include "rtl/Text.h"
 
 namespace {
@@ -46,6 +47,7 @@ std::wstring Describe(HRESULT hr) {
         case WC_E_ENCNAME: return L"invalid encoding name";
         case WC_E_UNDECLAREDENTITY: return L"undeclared entity";
         case WC_E_DTDPROHIBITED: return L"document type definitions are not allowed";
+        case SC_E_MAXELEMENTDEPTH: return L"elements are nested too deeply";
         case NC_E_UNDECLAREDPREFIX: return L"undeclared namespace prefix";
         case static_cast<unsigned long>(E_INVALIDARG): return L"invalid content";
         default: return L"malformed document";
@@ -63,13 +65,20 @@ bool SameName(std::wstring_view a, std::wstring_view b, bool ignoreCase) { retur
 // Builds the node tree from the XmlLite reader's events.
 class XmlTreeBuilder {
 public:
-    XmlTreeBuilder(XmlDocument& doc, IXmlReader* reader, const std::wstring& source) : FDoc(doc), FReader(reader), FSource(source) {}
+    // The reader is given the text after `skipped`, whitespace that comes before it in the source.
+    XmlTreeBuilder(XmlDocument& doc, IXmlReader* reader, const std::wstring& source, size_t length,
+                   const XmlStructure::LeadingWhitespace& skipped)
+        : FDoc(doc), FReader(reader), FSource(source), FLength(length), FSkipped(skipped) {}
 
     void Run() {
         XmlNodeType type;
         HRESULT hr;
         std::vector<XmlNode*> open{&FDoc.FDocument};
+        // Every node the reader reports takes at least one character of the text, so a reader that reports more
+        // nodes than that has stopped moving (Wine's does so at an unexpected end) and is not asked any further.
+        size_t budget = FLength + 16;
         while ((hr = FReader->Read(&type)) == S_OK) {
+            if (budget-- == 0) Fail(MX_E_INPUTEND);
             XmlNode* parent = open.back();
             switch (type) {
                 case XmlNodeType_Element: {
@@ -140,8 +149,14 @@ private:
     XmlSourcePosition Position() {
         XmlSourcePosition p;
         UINT line = 0, column = 0;
-        if (SUCCEEDED(FReader->GetLineNumber(&line)) && SUCCEEDED(FReader->GetLinePosition(&column))) p = {line, column};
+        if (SUCCEEDED(FReader->GetLineNumber(&line)) && SUCCEEDED(FReader->GetLinePosition(&column))) p = InSource(line, column);
         return p;
+    }
+
+    // A position of the text the reader was given, as a position of the source.
+    XmlSourcePosition InSource(unsigned line, unsigned column) const {
+        if (line == 0) return {line, column};
+        return {line + FSkipped.Lines, line == 1 ? column + FSkipped.Columns : column};
     }
 
     XmlNode& Add(XmlNode* parent, XmlNodeKind kind) {
@@ -169,13 +184,16 @@ private:
         UINT line = 0, column = 0;
         FReader->GetLineNumber(&line);
         FReader->GetLinePosition(&column);
+        const XmlSourcePosition at = InSource(line, column);
         throw EXmlError(Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u (error 0x%08lX)",
-                                     FSource.c_str(), Describe(hr).c_str(), line, column, static_cast<unsigned long>(hr)));
+                                     FSource.c_str(), Describe(hr).c_str(), at.Line, at.Column, static_cast<unsigned long>(hr)));
     }
 
     XmlDocument& FDoc;
     IXmlReader* FReader;
     const std::wstring& FSource;
+    size_t FLength;
+    XmlStructure::LeadingWhitespace FSkipped;
 };
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadFromFile(const std::wstring& fileName) {
@@ -196,7 +214,27 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
         doc->FCrLf = bytes.find("\r\n") != std::string_view::npos;
     }
 
-    ComPtr<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    // The outline first: a text that ends early must never reach the parser (see XmlStructure.h).
+    const XmlStructure::Layout layout = XmlStructure::DetectLayout(bytes);
+    if (const auto problem = XmlStructure::Check(bytes, layout))
+        throw EXmlError(Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u", sourceName.c_str(),
+                                     problem->What.c_str(), problem->Line, problem->Column));
+
+    // Whitespace before the root element is kept as a node and not handed to the parser.
+    XmlStructure::LeadingWhitespace skipped;
+    std::string_view parsed = bytes;
+    std::string withoutWhitespace;
+    if (const auto whitespace = XmlStructure::FindLeadingWhitespace(bytes, layout)) {
+        skipped = *whitespace;
+        auto node = std::make_unique<XmlNode>(XmlNodeKind::Whitespace, &doc->FDocument);
+        // Line ends as the parser reports them in every other node: one line feed each.
+        node->FValue = Text::ReplaceAll(Text::ReplaceAll(skipped.Text, L"\r\n", L"\n"), L"\r", L"\n");
+        doc->FDocument.FChildren.push_back(std::move(node));
+        withoutWhitespace = std::string(bytes.substr(0, layout.BomLength)) + std::string(bytes.substr(layout.BomLength + skipped.Bytes));
+        parsed = withoutWhitespace;
+    }
+
+    ComPtr<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(parsed.data()), static_cast<UINT>(parsed.size())));
     if (!stream) throw EXmlError(L"Out of memory reading \"" + sourceName + L"\"");
     ComPtr<IXmlReader> reader;
     HRESULT hr = XmlLiteCreateReader()(__uuidof(IXmlReader), reader.put_void(), nullptr);
@@ -205,7 +243,7 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
     hr = reader->SetInput(stream.get());
     if (FAILED(hr)) throw EXmlError(Text::Format(L"\"%ls\" cannot be read as XML (error 0x%08lX)", sourceName.c_str(), static_cast<unsigned long>(hr)));
-    XmlTreeBuilder(*doc, reader.get(), sourceName).Run();
+    XmlTreeBuilder(*doc, reader.get(), sourceName, parsed.size(), skipped).Run();
     return doc;
 }
 
@@ -248,47 +286,4 @@ void XmlNode::SetText(std::wstring text) {
     auto node = std::make_unique<XmlNode>(XmlNodeKind::Text, this);
     node->FValue = std::move(text);
     FChildren.push_back(std::move(node));
-}
-
-XmlNode& XmlNode::AppendElement(const std::wstring& name) {
-    auto element = std::make_unique<XmlNode>(XmlNodeKind::Element, this);
-    const size_t colon = FName.find(L':');
-    element->FName = colon == std::wstring::npos ? name : FName.substr(0, colon + 1) + name;
-    element->FLocalName = name;
-    element->FNamespaceUri = FNamespaceUri;
-    element->FWrittenEmpty = true;
-    XmlNode& result = *element;
-    auto whitespace = [this](std::wstring text) {
-        auto ws = std::make_unique<XmlNode>(XmlNodeKind::Whitespace, this);
-        ws->FValue = std::move(text);
-        return ws;
-    };
-
-    size_t last = FChildren.size();
-    for (size_t i = FChildren.size(); i-- > 0;)
-        if (FChildren[i]->IsElement()) {
-            last = i;
-            break;
-        }
-    if (last < FChildren.size()) {
-        // Indent like the last element child and keep what follows it (the break before the end tag).
-        const bool indented = last > 0 && FChildren[last - 1]->FType == XmlNodeKind::Whitespace;
-        auto at = FChildren.begin() + static_cast<std::ptrdiff_t>(last + 1);
-        at = FChildren.insert(at, std::move(element));
-        if (indented) FChildren.insert(at, whitespace(FChildren[last - 1]->FValue));
-    } else {
-        // The first child: one level deeper than this element's own indentation.
-        std::wstring own = L"\n";
-        if (FParent) {
-            const auto& siblings = FParent->FChildren;
-            for (size_t i = 0; i < siblings.size(); ++i)
-                if (siblings[i].get() == this && i > 0 && siblings[i - 1]->FType == XmlNodeKind::Whitespace) own = siblings[i - 1]->FValue;
-        }
-        FChildren.clear();
-        FWrittenEmpty = false;
-        FChildren.push_back(whitespace(own + L"  "));
-        FChildren.push_back(std::move(element));
-        FChildren.push_back(whitespace(own));
-    }
-    return result;
 }

@@ -64,9 +64,6 @@ public:
 
     // Replaces the element's children by one text node.
     void SetText(std::wstring text);
-    // Appends a child element of the given name in this element's namespace, laid out like its last element child
-    // (same indentation), and returns it.
-    XmlNode& AppendElement(const std::wstring& name);
 
 private:
     friend class XmlDocument;
@@ -88,7 +85,9 @@ class XmlDocument {
 public:
     // Reads the file; the encoding comes from its byte-order mark or XML declaration (UTF-8 when neither is there).
     // An unreadable file throws Win32Error; a document that is not well-formed throws EXmlError naming the file,
-    // line and column.
+    // line and column, in a time bounded by the document's length (also a document that ends early, whatever the
+    // parser would make of it). Whitespace before the root element of a document without XML declaration is
+    // kept as a node; positions count from the file's first character.
     static std::unique_ptr<XmlDocument> LoadFromFile(const std::wstring& fileName);
     // The same for bytes in memory; sourceName names them in error messages.
     static std::unique_ptr<XmlDocument> LoadFromBytes(std::string_view bytes, const std::wstring& sourceName);
@@ -101,8 +100,7 @@ public:
 
     // Writes the document in the encoding and line-break style it was read with (UTF-8 with or without byte-order
     // mark, or UTF-16 LE with byte-order mark; CR LF when the source used it).
-    std::string SaveToBytes(bool omitDeclaration) const;
-    void SaveToFile(const std::wstring& fileName, bool omitDeclaration) const;
+    std::string SaveToBytes() const;
 
 private:
     friend class XmlTreeBuilder;

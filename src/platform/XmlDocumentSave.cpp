@@ -1,5 +1,4 @@
 // Writing an XmlDocument back to text.
-#include "platform/FileSystem.h"
 #include "platform/XmlDocument.h"
 #include "rtl/Text.h"
 
@@ -64,7 +63,7 @@ void Write(std::wstring& out, const XmlNode& node) {
 
 }  // namespace
 
-std::string XmlDocument::SaveToBytes(bool omitDeclaration) const {
+std::string XmlDocument::SaveToBytes() const {
     std::wstring text;
     // Iterative walk: elements open on the way down and close on the way up.
     struct Frame {
@@ -72,17 +71,7 @@ std::string XmlDocument::SaveToBytes(bool omitDeclaration) const {
         size_t next;
     };
     std::vector<Frame> stack;
-    bool skipBreakAfterDeclaration = false;
     for (const auto& top : FDocument.Children()) {
-        if (top->Type() == XmlNodeKind::XmlDeclaration && omitDeclaration) {
-            skipBreakAfterDeclaration = true;
-            continue;
-        }
-        if (skipBreakAfterDeclaration && top->Type() == XmlNodeKind::Whitespace) {
-            skipBreakAfterDeclaration = false;
-            continue;
-        }
-        skipBreakAfterDeclaration = false;
         if (!top->IsElement()) {
             Write(text, *top);
             continue;
@@ -115,18 +104,7 @@ std::string XmlDocument::SaveToBytes(bool omitDeclaration) const {
 
     switch (FEncoding) {
         case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + Text::ToUtf8(text);
-        case Encoding::Utf16Bom: {
-            std::string bytes = "\xFF\xFE";
-            for (wchar_t c : text) {
-                bytes += static_cast<char>(c & 0xFF);
-                bytes += static_cast<char>((c >> 8) & 0xFF);
-            }
-            return bytes;
-        }
+        case Encoding::Utf16Bom: return "\xFF\xFE" + Text::ToUtf16Bytes(text, false);
         default: return Text::ToUtf8(text);
     }
-}
-
-void XmlDocument::SaveToFile(const std::wstring& fileName, bool omitDeclaration) const {
-    FileSystem::WriteAllBytes(fileName, SaveToBytes(omitDeclaration));
 }

@@ -34,7 +34,7 @@ TEST(XmlDocument, ReadsAndWritesTheSampleFilesByteForByte) {
     for (const wchar_t* name : {L"Package.dproj", L"Package.bdsproj", L"EnvOptions.proj"}) {
         const std::wstring path = FixtureDataFile(name);
         auto doc = XmlDocument::LoadFromFile(path);
-        EXPECT_EQ(doc->SaveToBytes(false), ReadFileBytes(path)) << Text::ToUtf8(name);
+        EXPECT_EQ(doc->SaveToBytes(), ReadFileBytes(path)) << Text::ToUtf8(name);
         EXPECT_EQ(doc->FileName(), path);
     }
     auto dproj = XmlDocument::LoadFromFile(FixtureDataFile(L"Package.dproj"));
@@ -67,7 +67,7 @@ TEST(XmlDocument, DetectsTheEncoding) {
         const XmlNode* name = doc->Root().FirstChildElement(L"Name");
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->Text(), L"Instalação ü €");
-        EXPECT_EQ(doc->SaveToBytes(false), bytes);
+        EXPECT_EQ(doc->SaveToBytes(), bytes);
     }
 }
 
@@ -82,38 +82,81 @@ TEST(XmlDocument, MalformedInputGivesAClearError) {
     EXPECT_THROW(XmlDocument::LoadFromFile(L"C:\\qz-no-such-folder\\P.dproj"), Win32Error);
 }
 
-TEST(XmlDocument, EditsKeepTheRestOfTheDocument) {
-    const std::string source =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-        "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
-        "  <!-- keep me -->\r\n"
-        "  <PropertyGroup Condition=\"'$(A)'&lt;'2' and '&amp;'!=''\">\r\n"
-        "    <Path>C:\\Old</Path>\r\n"
-        "    <Empty/>\r\n"
-        "  </PropertyGroup>\r\n"
-        "  <PropertyGroup/>\r\n"
-        "</Project>\r\n";
-    auto doc = XmlDocument::LoadFromBytes(source, L"mem");
-    XmlNode* group = doc->Root().FirstChildElement(L"PropertyGroup");
-    group->FirstChildElement(L"Path")->SetText(L"C:\\New & <More>");
-    group->FirstChildElement(L"Empty")->SetText(L"x");
-    group->AppendElement(L"Added").SetText(L"1");
-    doc->Root().ChildElements()[1]->AppendElement(L"First").SetText(L"2");
-    const std::string expected =
-        "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
-        "  <!-- keep me -->\r\n"
-        "  <PropertyGroup Condition=\"'$(A)'&lt;'2' and '&amp;'!=''\">\r\n"
-        "    <Path>C:\\New &amp; &lt;More></Path>\r\n"
-        "    <Empty>x</Empty>\r\n"
-        "    <Added>1</Added>\r\n"
-        "  </PropertyGroup>\r\n"
-        "  <PropertyGroup>\r\n"
-        "    <First>2</First>\r\n"
-        "  </PropertyGroup>\r\n"
-        "</Project>\r\n";
-    EXPECT_EQ(doc->SaveToBytes(true), expected);
-    // What was written reads back to the same values.
-    auto again = XmlDocument::LoadFromBytes(expected, L"mem");
-    EXPECT_EQ(again->Root().FirstChildElement(L"PropertyGroup")->FirstChildElement(L"Path")->Text(), L"C:\\New & <More>");
-    EXPECT_EQ(again->Root().FirstChildElement(L"PropertyGroup")->Attribute(L"Condition"), L"'$(A)'<'2' and '&'!=''");
+TEST(XmlDocument, ATextThatEndsEarlyOrLeavesAnElementOpenIsRefusedAtOnce) {
+    // What a crash or a full disk leaves behind: each one used to keep the parser reading forever, or to load.
+    struct Case {
+        const char* Bytes;
+        const wchar_t* Reason;
+    } cases[] = {
+        {"<a>text", L"the document ends before the element <a> is closed at line 1, column 1"},
+        {"<a><b>t</b>", L"the document ends before the element <a> is closed"},
+        {"<Project>\r\n  <PropertyGroup>\r\n  </PropertyGroup>\r\n", L"the element <Project> is closed at line 1, column 1"},
+        {"<a>\r\n  <b/>\r\n", L"the document ends before the element <a> is closed"},
+        {"<a>", L"the document ends before the element <a> is closed"},
+        {"<a>&am", L"the document ends before the element <a> is closed"},
+        {"<a><!-- note", L"the comment is not closed at line 1, column 4"},
+        {"<a><?pi data", L"the processing instruction is not closed"},
+        {"<a><![CDATA[x]]", L"the CDATA section is not closed"},
+        {"<?xml version=\"1.0\"", L"the processing instruction is not closed"},
+        {"<a b='1>", L"the tag <a> is not closed"},
+        {"<a></a", L"the end tag </a> is not closed"},
+        {"<a></a>\r\n<!-- after", L"the comment is not closed at line 2, column 1"},
+        {"<a>\n <b></a>", L"the end tag </a> does not match the start tag <b> of line 2, column 2"},
+        {"</a>", L"the end tag </a> closes no element"},
+        {"<a x=\"1\" <b/></a>", L"'<' inside the tag <a>"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring error = ErrorOf(c.Bytes);
+        EXPECT_NE(error.find(L"\"C:\\x\\Bad.dproj\" is not well-formed XML: "), std::wstring::npos) << c.Bytes;
+        EXPECT_NE(error.find(c.Reason), std::wstring::npos) << c.Bytes << " -> " << Text::ToUtf8(error);
+    }
+    // The same in UTF-16, where the markup takes two bytes a character.
+    EXPECT_NE(ErrorOf(Utf16Bytes(L"<Project>\r\n  <A/>\r\n")).find(L"the element <Project> is closed"), std::wstring::npos);
+}
+
+TEST(XmlDocument, ElementsNestTwoHundredLevelsDeep) {
+    auto nested = [](unsigned depth) {
+        std::string s;
+        for (unsigned i = 0; i < depth; ++i) s += "<e>";
+        for (unsigned i = 0; i < depth; ++i) s += "</e>";
+        return s;
+    };
+    EXPECT_NO_THROW(XmlDocument::LoadFromBytes(nested(200), L"mem"));
+    EXPECT_NE(ErrorOf(nested(201)).find(L"elements are nested deeper than 200 levels at line 1, column 601"), std::wstring::npos)
+        << Text::ToUtf8(ErrorOf(nested(201)));
+    // Far deeper, as a fuzzer would make it: refused before any tree is built.
+    EXPECT_NE(ErrorOf(nested(100000)).find(L"nested deeper"), std::wstring::npos);
+}
+
+TEST(XmlDocument, WhitespaceBeforeTheRootElementIsKept) {
+    // Files in the wild start with a line break or a tab before <Project> and no XML declaration.
+    const std::wstring body = L"<Project>\r\n  <PropertyGroup>\r\n    <Path>C:\\Lib</Path>\r\n  </PropertyGroup>\r\n</Project>\r\n";
+    struct Case {
+        std::wstring Leading;
+        unsigned PathLine;  // where <Path> stands in the source
+    } cases[] = {{L"\t", 3}, {L"\r\n", 4}, {L"\r\n\r\n \t", 5}};
+    for (const auto& c : cases) {
+        for (const std::string& bytes : {Text::ToUtf8(c.Leading + body), "\xEF\xBB\xBF" + Text::ToUtf8(c.Leading + body),
+                                         Utf16Bytes(c.Leading + body)}) {
+            auto doc = XmlDocument::LoadFromBytes(bytes, L"mem");
+            const XmlNode* path = doc->Root().FirstChildElement(L"PropertyGroup")->FirstChildElement(L"Path");
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(path->Text(), L"C:\\Lib");
+            EXPECT_EQ(path->StartPosition().Line, c.PathLine);
+            EXPECT_EQ(path->StartPosition().Column, 6u);
+            // On the root's own line the whitespace before it counts in the column.
+            EXPECT_EQ(doc->Root().StartPosition().Column, c.Leading == L"\t" ? 3u : (c.Leading.back() == L'\t' ? 4u : 2u));
+            EXPECT_EQ(doc->SaveToBytes(), bytes);
+        }
+    }
+    // Line feeds alone, kept as they are.
+    const std::string lf = "\n\n<Project>\n  <A>x</A>\n</Project>\n";
+    auto doc = XmlDocument::LoadFromBytes(lf, L"mem");
+    EXPECT_EQ(doc->Root().FirstChildElement(L"A")->StartPosition().Line, 4u);
+    EXPECT_EQ(doc->SaveToBytes(), lf);
+    // An error after the whitespace is placed in the source's lines.
+    EXPECT_NE(ErrorOf("\r\n\r\n<Project>\r\n  <A></B>\r\n</Project>").find(L"line 4"), std::wstring::npos)
+        << Text::ToUtf8(ErrorOf("\r\n\r\n<Project>\r\n  <A></B>\r\n</Project>"));
+    // Before an XML declaration whitespace is not allowed.
+    EXPECT_NE(ErrorOf("\r\n<?xml version=\"1.0\"?><Project/>").find(L"is not well-formed XML"), std::wstring::npos);
 }

@@ -118,3 +118,16 @@ TEST(ProjectFileText, MalformedTextIsRefusedWithTheParserError) {
         EXPECT_NE(e.Message().find(L"broken.proj"), std::wstring::npos) << e.what();
     }
 }
+
+TEST(ProjectFileText, EditsAFileThatStartsWithWhitespace) {
+    // No declaration, a line break and a tab before <Project>: the parser's positions still point into this text.
+    for (const std::string lead : {"\r\n", "\t", "\r\n\r\n  "}) {
+        const std::string source = lead + "<Project><PropertyGroup>\r\n    <Path>C:\\Old</Path>\r\n  </PropertyGroup>\r\n</Project>\r\n";
+        TProjectFileText text(source, L"lead.proj");
+        text.SetElementText(Nth(text.Document(), L"Path"), L"C:\\New");
+        text.AppendElement(Nth(text.Document(), L"PropertyGroup"), L"Added", L"1");
+        EXPECT_EQ(text.Bytes(true), Replace(Replace(source, "C:\\Old", "C:\\New"), "</Path>\r\n",
+                                            "</Path>\r\n    <Added>1</Added>\r\n"))
+            << lead;
+    }
+}

@@ -1,0 +1,214 @@
+#include "platform/XmlStructure.h"
+
+#include <vector>
+
+#include "rtl/Text.h"
+
+namespace XmlStructure {
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+bool IsXmlSpace(unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text after the byte-order mark as a sequence of units (bytes or UTF-16 code units).
+class UnitText {
+public:
+    UnitText(std::string_view bytes, const Layout& layout)
+        : FBytes(bytes.substr(layout.BomLength)), FKind(layout.Kind),
+          FCount(layout.Kind == Units::Bytes ? FBytes.size() : FBytes.size() / 2) {}
+
+    size_t Count() const { return FCount; }
+
+    unsigned operator[](size_t i) const {
+        switch (FKind) {
+            case Units::Utf16LE: return Byte(2 * i) | (Byte(2 * i + 1) << 8);
+            case Units::Utf16BE: return (Byte(2 * i) << 8) | Byte(2 * i + 1);
+            default: return Byte(i);
+        }
+    }
+
+    bool Matches(size_t at, std::string_view ascii) const {
+        if (at + ascii.size() > FCount) return false;
+        for (size_t k = 0; k < ascii.size(); ++k)
+            if ((*this)[at + k] != static_cast<unsigned char>(ascii[k])) return false;
+        return true;
+    }
+
+    size_t Find(size_t from, std::string_view ascii) const {
+        for (size_t i = from; i + ascii.size() <= FCount; ++i)
+            if ((*this)[i] == static_cast<unsigned char>(ascii[0]) && Matches(i, ascii)) return i;
+        return npos;
+    }
+
+    std::wstring Slice(size_t from, size_t to) const {
+        if (FKind == Units::Bytes) return Text::FromUtf8(FBytes.substr(from, to - from));
+        std::wstring s;
+        for (size_t i = from; i < to; ++i) s += static_cast<wchar_t>((*this)[i]);
+        return s;
+    }
+
+    // Line and column of unit i as a parser counts them: CR LF, CR and LF each end a line; in a byte-wise text
+    // the continuation bytes of UTF-8 take no column of their own.
+    std::pair<unsigned, unsigned> Position(size_t i) const {
+        unsigned line = 1, column = 1;
+        for (size_t k = 0; k < i && k < FCount; ++k) {
+            const unsigned c = (*this)[k];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && k + 1 < i && (*this)[k + 1] == '\n') ++k;
+                ++line;
+                column = 1;
+            } else if (!(FKind == Units::Bytes && c >= 0x80 && c < 0xC0)) {
+                ++column;
+            }
+        }
+        return {line, column};
+    }
+
+private:
+    unsigned Byte(size_t i) const { return static_cast<unsigned char>(FBytes[i]); }
+
+    std::string_view FBytes;
+    Units FKind;
+    size_t FCount;
+};
+
+class Checker {
+public:
+    explicit Checker(const UnitText& text) : FText(text) {}
+
+    std::optional<Problem> Run() {
+        size_t i = 0;
+        for (;;) {
+            const size_t lt = FText.Find(i, "<");
+            if (lt == npos) break;
+            if (FText.Matches(lt, "<!--")) {
+                if ((i = Past(lt + 4, "-->")) == npos) return Fail(lt, L"the comment is not closed");
+            } else if (FText.Matches(lt, "<![CDATA[")) {
+                if ((i = Past(lt + 9, "]]>")) == npos) return Fail(lt, L"the CDATA section is not closed");
+            } else if (FText.Matches(lt, "<!")) {
+                // DOCTYPE and its kin: the parser is told to refuse them anyway.
+                return Fail(lt, L"document type definitions are not allowed");
+            } else if (FText.Matches(lt, "<?")) {
+                if ((i = Past(lt + 2, "?>")) == npos) return Fail(lt, L"the processing instruction is not closed");
+            } else if (FText.Matches(lt, "</")) {
+                if (auto problem = EndTag(lt, i)) return problem;
+            } else {
+                if (auto problem = StartTag(lt, i)) return problem;
+            }
+        }
+        if (!FOpen.empty()) {
+            const Open& last = FOpen.back();
+            return Fail(last.Tag, L"the document ends before the element <" + FText.Slice(last.Name, last.NameEnd) +
+                                      L"> is closed");
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Open {
+        size_t Tag;      // '<'
+        size_t Name;     // the name's units
+        size_t NameEnd;
+    };
+
+    size_t Past(size_t from, std::string_view end) const {
+        const size_t at = FText.Find(from, end);
+        return at == npos ? npos : at + end.size();
+    }
+
+    size_t NameEnd(size_t from) const {
+        size_t i = from;
+        while (i < FText.Count() && !IsXmlSpace(FText[i]) && FText[i] != '/' && FText[i] != '>' && FText[i] != '<') ++i;
+        return i;
+    }
+
+    bool SameName(const Open& open, size_t name, size_t nameEnd) const {
+        if (nameEnd - name != open.NameEnd - open.Name) return false;
+        for (size_t k = 0; k < nameEnd - name; ++k)
+            if (FText[name + k] != FText[open.Name + k]) return false;
+        return true;
+    }
+
+    std::optional<Problem> StartTag(size_t lt, size_t& next) {
+        const size_t name = lt + 1;
+        const size_t nameEnd = NameEnd(name);
+        unsigned quote = 0;
+        for (size_t i = nameEnd; i < FText.Count(); ++i) {
+            const unsigned c = FText[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '<') {
+                return Fail(i, L"'<' inside the tag <" + FText.Slice(name, nameEnd) + L">");
+            } else if (c == '>') {
+                next = i + 1;
+                if (FText[i - 1] == '/') return std::nullopt;  // <x/>
+                FOpen.push_back({lt, name, nameEnd});
+                if (FOpen.size() > kMaxElementDepth)
+                    return Fail(lt, L"elements are nested deeper than " + std::to_wstring(kMaxElementDepth) + L" levels");
+                return std::nullopt;
+            }
+        }
+        return Fail(lt, L"the tag <" + FText.Slice(name, nameEnd) + L"> is not closed");
+    }
+
+    std::optional<Problem> EndTag(size_t lt, size_t& next) {
+        const size_t name = lt + 2;
+        const size_t nameEnd = NameEnd(name);
+        const size_t gt = FText.Find(nameEnd, ">");
+        const std::wstring shown = L"</" + FText.Slice(name, nameEnd) + L">";
+        if (gt == npos) return Fail(lt, L"the end tag " + shown + L" is not closed");
+        if (FOpen.empty()) return Fail(lt, L"the end tag " + shown + L" closes no element");
+        const Open& open = FOpen.back();
+        if (!SameName(open, name, nameEnd)) {
+            const auto [line, column] = FText.Position(open.Tag);
+            return Fail(lt, L"the end tag " + shown + L" does not match the start tag <" + FText.Slice(open.Name, open.NameEnd) +
+                                Text::Format(L"> of line %u, column %u", line, column));
+        }
+        FOpen.pop_back();
+        next = gt + 1;
+        return std::nullopt;
+    }
+
+    std::optional<Problem> Fail(size_t at, std::wstring what) const {
+        const auto [line, column] = FText.Position(at);
+        return Problem{std::move(what), line, column};
+    }
+
+    const UnitText& FText;
+    std::vector<Open> FOpen;
+};
+
+}  // namespace
+
+Layout DetectLayout(std::string_view bytes) {
+    auto starts = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
+    if (starts("\xEF\xBB\xBF")) return {3, Units::Bytes};
+    if (starts("\xFF\xFE")) return {2, Units::Utf16LE};
+    if (starts("\xFE\xFF")) return {2, Units::Utf16BE};
+    // Without a byte-order mark, UTF-16 shows as a zero byte beside the first (ASCII) character.
+    if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') return {0, Units::Utf16LE};
+    if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0') return {0, Units::Utf16BE};
+    return {0, Units::Bytes};
+}
+
+std::optional<Problem> Check(std::string_view bytes, const Layout& layout) {
+    const UnitText text(bytes, layout);
+    return Checker(text).Run();
+}
+
+std::optional<LeadingWhitespace> FindLeadingWhitespace(std::string_view bytes, const Layout& layout) {
+    const UnitText text(bytes, layout);
+    size_t n = 0;
+    while (n < text.Count() && IsXmlSpace(text[n])) ++n;
+    if (n == 0 || n == text.Count() || text[n] != '<') return std::nullopt;
+    if (text.Matches(n, "<?xml") && (n + 5 >= text.Count() || IsXmlSpace(text[n + 5]) || text[n + 5] == '?'))
+        return std::nullopt;
+    const auto [line, column] = text.Position(n);
+    return LeadingWhitespace{text.Slice(0, n), layout.Kind == Units::Bytes ? n : 2 * n, line - 1, column - 1};
+}
+
+}  // namespace XmlStructure
