@@ -98,10 +98,13 @@ struct Token {
     std::wstring text;
 };
 
+// Or and And hold all the operands of a chain ("a or b or c"), and Not counts its "!" signs, so that long chains
+// make wide trees rather than deep ones; only parentheses and function arguments nest.
 struct Node {
     enum Kind { Or, And, Not, Compare, Literal, Call } kind;
     explicit Node(Kind k) : kind(k) {}
     Tok op = Tok::End;             // comparison operator
+    size_t negations = 0;          // Not: how many "!" stand before the operand
     std::wstring text;             // literal text or function name
     bool expand = false;           // quoted text or $(...) reference: properties are expanded
     std::vector<std::unique_ptr<Node>> kids;
@@ -113,6 +116,10 @@ struct Value {
     std::wstring text;
     bool unexpanded = false;  // still holds a $( that could not be evaluated
 };
+
+// Parentheses and function calls nested deeper than this are refused rather than parsed, so that no condition
+// can exhaust the stack (real conditions nest two or three levels).
+constexpr int kMaxNesting = 100;
 
 class ConditionEvaluator {
 public:
@@ -128,7 +135,10 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::wstring& reason) const {
-        throw EMsBuildError(L"Invalid condition \"" + std::wstring(FText) + L"\": " + reason);
+        // A condition of any length is named by its beginning.
+        constexpr size_t shown = 200;
+        const std::wstring text = FText.size() <= shown ? std::wstring(FText) : std::wstring(FText.substr(0, shown)) + L"...";
+        throw EMsBuildError(L"Invalid condition \"" + text + L"\": " + reason);
     }
 
     void Advance() {
@@ -196,34 +206,52 @@ private:
         Fail(L"unexpected character '" + std::wstring(1, c) + L"'");
     }
 
+    // Counts one level of nesting for as long as it lives.
+    class NestingLevel {
+    public:
+        explicit NestingLevel(ConditionEvaluator& owner) : FOwner(owner) {
+            if (++FOwner.FNesting > kMaxNesting)
+                FOwner.Fail(L"parentheses and function calls are nested more than " + std::to_wstring(kMaxNesting) + L" levels deep");
+        }
+        ~NestingLevel() { --FOwner.FNesting; }
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+
+    private:
+        ConditionEvaluator& FOwner;
+    };
+
     std::unique_ptr<Node> ParseOr() {
-        auto left = ParseAnd();
+        auto first = ParseAnd();
+        if (FToken.kind != Tok::Or) return first;
+        auto node = std::make_unique<Node>(Node::Or);
+        node->kids.push_back(std::move(first));
         while (FToken.kind == Tok::Or) {
             Advance();
-            auto node = std::make_unique<Node>(Node::Or);
-            node->kids.push_back(std::move(left));
             node->kids.push_back(ParseAnd());
-            left = std::move(node);
         }
-        return left;
+        return node;
     }
 
     std::unique_ptr<Node> ParseAnd() {
-        auto left = ParseNot();
+        auto first = ParseNot();
+        if (FToken.kind != Tok::And) return first;
+        auto node = std::make_unique<Node>(Node::And);
+        node->kids.push_back(std::move(first));
         while (FToken.kind == Tok::And) {
             Advance();
-            auto node = std::make_unique<Node>(Node::And);
-            node->kids.push_back(std::move(left));
             node->kids.push_back(ParseNot());
-            left = std::move(node);
         }
-        return left;
+        return node;
     }
 
     std::unique_ptr<Node> ParseNot() {
         if (FToken.kind == Tok::Not) {
-            Advance();
             auto node = std::make_unique<Node>(Node::Not);
+            while (FToken.kind == Tok::Not) {
+                ++node->negations;
+                Advance();
+            }
             node->kids.push_back(ParseNot());
             return node;
         }
@@ -244,6 +272,7 @@ private:
     std::unique_ptr<Node> ParsePrimary() {
         switch (FToken.kind) {
             case Tok::LParen: {
+                NestingLevel level(*this);
                 Advance();
                 auto inner = ParseOr();
                 if (FToken.kind != Tok::RParen) Fail(L"')' expected");
@@ -260,6 +289,7 @@ private:
                 return node;
             }
             case Tok::Function: {
+                NestingLevel level(*this);
                 auto node = std::make_unique<Node>(Node::Call);
                 node->text = FToken.text;
                 Advance();
@@ -329,9 +359,17 @@ private:
         Value r;
         r.isBool = true;
         switch (n.kind) {
-            case Node::Or: r.b = ToBool(Eval(*n.kids[0])) || ToBool(Eval(*n.kids[1])); return r;
-            case Node::And: r.b = ToBool(Eval(*n.kids[0])) && ToBool(Eval(*n.kids[1])); return r;
-            case Node::Not: r.b = !ToBool(Eval(*n.kids[0])); return r;
+            case Node::Or:
+                r.b = false;
+                for (const auto& kid : n.kids)
+                    if (ToBool(Eval(*kid))) return r.b = true, r;
+                return r;
+            case Node::And:
+                r.b = true;
+                for (const auto& kid : n.kids)
+                    if (!ToBool(Eval(*kid))) return r.b = false, r;
+                return r;
+            case Node::Not: r.b = ToBool(Eval(*n.kids[0])) != (n.negations % 2 == 1); return r;
             case Node::Literal: return Literal(n);
             case Node::Call: r.b = Call(n); return r;
             case Node::Compare: r.b = Compare(n.op, Eval(*n.kids[0]), Eval(*n.kids[1])); return r;
@@ -359,7 +397,7 @@ private:
         else if (a.isBool || b.isBool)
             equal = false;
         else
-            equal = Text::AnsiSameText(a.text, b.text);
+            equal = Text::SameTextOrdinal(a.text, b.text);
         return op == Tok::Eq ? equal : !equal;
     }
 
@@ -383,6 +421,7 @@ private:
     const std::wstring& FBase;
     size_t FPos = 0;
     Token FToken;
+    int FNesting = 0;
 };
 
 }  // namespace
