@@ -5,36 +5,82 @@
 #include <atomic>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
+#include "rtl/Text.h"
 
 namespace AtomicFile {
 
 namespace {
-// Deletes the temporary file unless it was moved into place.
+// The temporary file being written: closed and then deleted unless it was moved into place (a file still open
+// cannot be deleted, so the handle goes first).
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::wstring path) : FPath(std::move(path)) {}
+    TemporaryFile(unique_hfile file, std::wstring path) : FFile(std::move(file)), FPath(std::move(path)) {}
     ~TemporaryFile() {
+        FFile.reset();
         if (!FPath.empty()) DeleteFileW(FPath.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    HANDLE Handle() const { return FFile.get(); }
     const std::wstring& Path() const { return FPath; }
+    void Close() { FFile.reset(); }
     void Release() { FPath.clear(); }
 
 private:
+    unique_hfile FFile;
     std::wstring FPath;
 };
 
+// Temporary names: the file's name, a dot, the writing process's id, a counter and a tick count, ".tmp".
 std::wstring UniqueSuffix() {
     static std::atomic<unsigned> counter{0};
     return L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"-" +
            std::to_wstring(GetTickCount64() % 1000000) + L".tmp";
 }
 
+// The process id of a temporary name of fileName ("<fileName>.<pid>-<n>-<tick>.tmp"); 0 when the name has
+// another form.
+DWORD TemporaryOwner(const std::wstring& name, const std::wstring& fileName) {
+    if (name.size() <= fileName.size() + 5 || !Text::SameText(name.substr(0, fileName.size() + 1), fileName + L".") ||
+        !Text::SameText(name.substr(name.size() - 4), L".tmp"))
+        return 0;
+    const std::wstring middle = name.substr(fileName.size() + 1, name.size() - fileName.size() - 5);
+    const auto parts = Text::Split(middle, L'-');
+    if (parts.size() != 3) return 0;
+    for (const auto& part : parts) {
+        if (part.empty() || part.size() > 10) return 0;
+        for (wchar_t c : part)
+            if (c < L'0' || c > L'9') return 0;
+    }
+    return static_cast<DWORD>(std::stoul(parts[0]));
+}
+
+bool ProcessIsRunning(DWORD pid) {
+    unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // it exists, run by someone else
+    DWORD code = 0;
+    return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
+}
+
+// Temporary files that an earlier save of target left behind when it was killed or its clean-up failed. Those of
+// a process that still runs (another program saving the same file now) are left alone.
+void RemoveStaleTemporaries(const std::wstring& target) {
+    const std::wstring folder = Text::ExtractFilePath(target);
+    const std::wstring fileName = Text::ExtractFileName(target);
+    for (const auto& entry : FileSystem::ListEntries(target + L".*.tmp")) {
+        if (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const DWORD owner = TemporaryOwner(entry.Name, fileName);
+        if (owner == 0 || owner == GetCurrentProcessId() || ProcessIsRunning(owner)) continue;
+        DeleteFileW((folder + entry.Name).c_str());  // one that cannot go now is tried again next time
+    }
+}
+
 // Writes the bytes beside target and renames the new file onto it, keeping the given attributes.
 void PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) {
+    RemoveStaleTemporaries(target);
     unique_hfile file;
     std::wstring tempPath;
     for (int attempt = 0; !file; ++attempt) {
@@ -43,17 +89,18 @@ void PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) 
                                nullptr));
         THROW_LAST_ERROR_IF(!file && (GetLastError() != ERROR_FILE_EXISTS || attempt >= 16), "CreateFileW", tempPath);
     }
-    TemporaryFile temp(tempPath);
+    TemporaryFile temp(std::move(file), tempPath);
 
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD wrote = 0;
         const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-        THROW_LAST_ERROR_IF(!WriteFile(file.get(), bytes.data() + done, want, &wrote, nullptr), "WriteFile", tempPath);
+        THROW_LAST_ERROR_IF(!WriteFile(temp.Handle(), bytes.data() + done, want, &wrote, nullptr), "WriteFile", tempPath);
+        if (wrote == 0) THROW_WIN32(ERROR_WRITE_FAULT, "WriteFile", tempPath);  // no progress: never loop on it
         done += wrote;
     }
-    THROW_LAST_ERROR_IF(!FlushFileBuffers(file.get()), "FlushFileBuffers", tempPath);
-    file.reset();
+    THROW_LAST_ERROR_IF(!FlushFileBuffers(temp.Handle()), "FlushFileBuffers", tempPath);
+    temp.Close();
 
     // One rename within the folder: the file never goes missing, whatever happens (unlike ReplaceFileW, which
     // may fail after removing the replaced file).

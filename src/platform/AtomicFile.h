@@ -7,7 +7,8 @@ namespace AtomicFile {
 // Writes bytes to a new temporary file in the same folder, flushes it to disk, then puts it in place of path in
 // one step (keeping the file's hidden, system and archive attributes). On any failure the temporary file is removed, path is
 // left as it was, and the error is thrown (Win32Error naming the file). A read-only file is refused
-// (ERROR_ACCESS_DENIED), as the system refuses to overwrite it.
+// (ERROR_ACCESS_DENIED), as the system refuses to overwrite it. Temporary files of path that an earlier save left
+// behind (killed, or unable to clean up) are removed first, unless the process that made them still runs.
 void ReplaceContents(std::wstring_view path, std::string_view bytes);
 
 // As ReplaceContents, and a missing file is created the same way (its folder must exist): readers see either

@@ -1,18 +1,23 @@
 // Replacing a file's contents in one step: the old contents survive every failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "TestSupport.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
+#include "rtl/Text.h"
 
 namespace {
-// Names of the folder's entries, "." and ".." left out.
+// Names of the folder's entries in name order, "." and ".." left out.
 std::vector<std::wstring> Entries(const std::wstring& folder) {
     std::vector<std::wstring> names;
     for (const auto& e : FileSystem::ListEntries(folder + L"\\*"))
         if (e.Name != L"." && e.Name != L"..") names.push_back(e.Name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 }  // namespace
@@ -77,4 +82,105 @@ TEST(AtomicFile, WriteContentsCreatesAMissingFileInOneStepAndReplacesAnExistingO
     CreateDirectoryW((folder / L"taken").c_str(), nullptr);
     EXPECT_THROW(AtomicFile::WriteContents(folder / L"taken", "x"), Win32Error);
     EXPECT_TRUE(FileSystem::DirectoryExists(folder / L"taken"));
+}
+
+TEST(AtomicFile, TheNextSaveRemovesTemporaryFilesThatEarlierSavesLeftBehind) {
+    TestSupport::TempFolder folder(L"atomic");
+    const std::wstring file = folder / L"EnvOptions.proj";
+    TestSupport::WriteFileBytes(file, "old");
+    // A process that has ended, and one that is still saving.
+    DWORD ended = 0;
+    {
+        TestSupport::RunningProgram gone(TestSupport::FixtureProgram(L"idle_process"), L"0");
+        ended = gone.ProcessId();
+    }
+    TestSupport::RunningProgram running(TestSupport::FixtureProgram(L"idle_process"), L"60");
+    const std::wstring stale = L"EnvOptions.proj." + std::to_wstring(ended) + L"-3-123456.tmp";
+    const std::wstring busy = L"EnvOptions.proj." + std::to_wstring(running.ProcessId()) + L"-1-42.tmp";
+    const std::vector<std::wstring> others = {L"EnvOptions.proj.bak", L"Other.proj." + std::to_wstring(ended) + L"-1-1.tmp",
+                                              L"EnvOptions.proj.x-1-1.tmp", L"EnvOptions.proj.tmp"};
+    TestSupport::WriteFileBytes(folder / stale, std::string(1 << 20, 'x'));
+    TestSupport::WriteFileBytes(folder / busy, "being written");
+    for (const auto& name : others) TestSupport::WriteFileBytes(folder / name, "not ours");
+
+    AtomicFile::ReplaceContents(file, "new");
+
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "new");
+    EXPECT_FALSE(FileSystem::FileExists(folder / stale));
+    EXPECT_TRUE(FileSystem::FileExists(folder / busy));
+    for (const auto& name : others) EXPECT_TRUE(FileSystem::FileExists(folder / name)) << Text::ToUtf8(name);
+}
+
+TEST(AtomicFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContents) {
+    TestSupport::TempFolder folder(L"atomic");
+    const std::wstring file = folder / L"EnvOptions.proj";
+    const std::string a(1 << 20, 'A'), b(700 << 10, 'B');
+    TestSupport::WriteFileBytes(file, a);
+    auto temporaries = [&] { return Entries(folder.Path()).size() - 1; };
+
+    std::mt19937 random(16);
+    int leftBehind = 0;
+    for (int kill = 0; kill < 40; ++kill) {
+        TestSupport::RunningProgram saver(TestSupport::FixtureProgram(L"atomic_saver"), L"\"" + file + L"\"");
+        // Once its saves are under way (a temporary file of its own exists), end it after a random time: within a
+        // write, a flush, a rename or between two saves.
+        const std::wstring own = L"EnvOptions.proj." + std::to_wstring(saver.ProcessId()) + L"-";
+        auto saving = [&] {
+            for (const auto& name : Entries(folder.Path()))
+                if (Text::StartsWith(name, own)) return true;
+            return false;
+        };
+        for (int wait = 0; wait < 5000 && !saving(); ++wait) Sleep(1);
+        Sleep(std::uniform_int_distribution<DWORD>(0, 40)(random));
+        saver.Terminate();
+
+        const std::string now = TestSupport::ReadFileBytes(file);
+        EXPECT_TRUE(now == a || now == b) << "kill " << kill << ": " << now.size() << " bytes";
+        if (temporaries() > 0) ++leftBehind;
+    }
+    EXPECT_GT(leftBehind, 0) << "no kill landed within a save";
+
+    AtomicFile::ReplaceContents(file, "final");
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "final");
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::wstring>{L"EnvOptions.proj"});
+}
+
+TEST(AtomicFile, AFullDiskLeavesTheFileAsItWasAndNoTemporaryFile) {
+    wchar_t drive[16] = {};
+    if (!GetEnvironmentVariableW(L"QZ_FULL_DISK_DRIVE", drive, 16) || !FileSystem::DirectoryExists(std::wstring(drive) + L"\\"))
+        GTEST_SKIP() << "no small drive to fill: ./run test maps a 2 MB tmpfs as QZ_FULL_DISK_DRIVE where the machine allows mounting";
+    const std::wstring folder = std::wstring(drive) + L"\\atomic-full-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(FileSystem::ForceDirectories(folder));
+    const std::wstring file = folder + L"\\EnvOptions.proj";
+    const std::string old(100 << 10, 'o');
+    TestSupport::WriteFileBytes(file, old);
+
+    // Fill the drive to its last byte.
+    const std::wstring filler = folder + L"\\filler.bin";
+    {
+        unique_hfile handle(CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(handle);
+        const std::string chunk(4096, 'f');
+        DWORD wrote = 0;
+        while (WriteFile(handle.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &wrote, nullptr) && wrote == chunk.size()) {
+        }
+        for (DWORD one = 1; one && WriteFile(handle.get(), chunk.data(), 1, &wrote, nullptr) && wrote == 1;) {
+        }
+    }
+
+    try {
+        AtomicFile::ReplaceContents(file, std::string(1 << 20, 'n'));
+        ADD_FAILURE() << "a save onto a full disk succeeded";
+    } catch (const Win32Error& e) {
+        EXPECT_TRUE(e.Code() == ERROR_DISK_FULL || e.Code() == ERROR_HANDLE_DISK_FULL) << e.what();
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), old);
+    EXPECT_EQ(Entries(folder), (std::vector<std::wstring>{L"EnvOptions.proj", L"filler.bin"}));
+
+    // With room again the next save goes through and leaves nothing else.
+    FileSystem::RemoveFile(filler);
+    AtomicFile::ReplaceContents(file, "new");
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "new");
+    EXPECT_EQ(Entries(folder), std::vector<std::wstring>{L"EnvOptions.proj"});
+    TestSupport::DeleteTree(folder);
 }
