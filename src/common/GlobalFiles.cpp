@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/FileSystem.h"
-#include "platform/ShellFileOperation.h"
+#include "platform/FolderTree.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/Text.h"
@@ -76,8 +76,17 @@ TDateTime TGlobalFiles::GetDataDir(const std::wstring& Diretorio) {
 
 void TGlobalFiles::DeletaDir(HWND hHandle, const std::wstring& sPath, bool Confirm) {
     // The shell's source list is built from the whole path with its two terminating zeros, whatever the
-    // path's length; the shell's result is not reported.
-    (void)ShellFileOperation::Delete(hHandle, sPath, Confirm ? 0 : FOF_NOCONFIRMATION);
+    // path's length; the result is not reported.
+    constexpr auto wildcards = FolderPathCheck::Wildcards::InLastElement;
+    FILEOP_FLAGS flags = Confirm ? 0 : FOF_NOCONFIRMATION;
+    // Links go before the shell deletes the rest, so with Confirm the question comes first, and the shell, which
+    // would ask again, is told not to.
+    if (Confirm && FolderTree::ReachesLinks(sPath, wildcards)) {
+        const std::wstring question = L"Excluir definitivamente \"" + sPath + L"\" e todo o seu conte\u00FAdo?";
+        if (MessageBoxW(hHandle, question.c_str(), L"Excluir", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        flags = FOF_NOCONFIRMATION;
+    }
+    (void)FolderTree::Delete(hHandle, sPath, flags, wildcards);
 }
 
 std::wstring TGlobalFiles::GetExtensaoArquivo(const std::wstring& Arquivo) {

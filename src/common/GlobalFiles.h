@@ -34,7 +34,9 @@ public:
     static TDateTime GetDataDir(const std::wstring& Diretorio);
     // Deletes sPath (a file or a folder with its contents; wildcards allowed in the last element) through
     // the shell, for good (no recycle bin). With Confirm the shell asks first and shows its own dialogs,
-    // owned by hHandle; without it nothing is asked. Nothing is reported to the caller.
+    // owned by hHandle; without it nothing is asked. Nothing is reported to the caller. Links (junctions,
+    // symbolic links) go as links, never what they point to (with Confirm, a question of its own comes before
+    // any of them goes). A drive or share root, a relative path and a "." or ".." segment delete nothing.
     static void DeletaDir(HWND hHandle, const std::wstring& sPath, bool Confirm);
     // The text after the last "." before the final character, ASCII letters upper-cased ("a.tar.gz" ->
     // "GZ"); empty when there is none. The scan passes over folder separators; "." alone gives ".".

@@ -4,7 +4,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "platform/ShellFileOperation.h"
+#include "platform/FolderTree.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/DateTimeText.h"
@@ -67,18 +67,16 @@ std::string Encode(const std::wstring& text, TextEncoding encoding) {
 std::wstring TUtils::BoolToStr(bool value) { return value ? L"true" : L"false"; }
 
 bool TUtils::CopyDir(const std::wstring& fromDir, const std::wstring& toDir) {
-    // A wildcard would let the shell copy more than the one folder asked for.
-    if (ShellFileOperation::HasWildcard(fromDir) || ShellFileOperation::HasWildcard(toDir)) return false;
-    // FOF_FILESONLY only narrows a wildcard source, and wildcards are refused above, so the flag would
-    // change nothing here; it is left out because some shell implementations (Wine's) wrongly apply it
-    // to the subfolders of a plain folder and then copy only the top level.
-    return ShellFileOperation::Copy(fromDir, toDir, 0) == 0;
+    // Wildcards, roots, relative paths, "." and ".." segments and a copy into itself are refused before the shell
+    // sees them. FOF_FILESONLY only narrows a wildcard source, so it would change nothing here; it is left out
+    // because some shell implementations (Wine's) wrongly apply it to the subfolders of a plain folder and then
+    // copy only the top level.
+    return FolderTree::Copy(fromDir, toDir, 0) == 0;
 }
 
 bool TUtils::DelDir(const std::wstring& dir) {
-    // A wildcard would let the shell delete more than the one folder asked for.
-    if (ShellFileOperation::HasWildcard(dir)) return false;
-    return ShellFileOperation::Delete(dir, FOF_SILENT | FOF_NOCONFIRMATION) == 0;
+    // Wildcards, roots, relative paths, "." and ".." segments are refused; links go as links.
+    return FolderTree::Delete(nullptr, dir, FOF_SILENT | FOF_NOCONFIRMATION) == 0;
 }
 
 std::wstring TUtils::GetBetween(const std::wstring& Str, const std::wstring& StrStart, const std::wstring& StrEnd) {

@@ -14,8 +14,12 @@ public:
     static std::wstring BoolToStr(bool value);
     // Copies the folder fromDir with all its contents to toDir through the shell (progress window and
     // the shell's own questions included). True exactly when the shell reports success. Never throws.
+    // False without calling the shell for a drive or share root, a relative path, a "." or ".." segment, a
+    // wildcard, or folders of which one is the other or lies inside it.
     [[nodiscard]] static bool CopyDir(const std::wstring& fromDir, const std::wstring& toDir);
-    // Deletes the folder dir and everything in it for good (no recycle bin), silently. Never throws.
+    // Deletes the folder dir and everything in it for good (no recycle bin), silently. Never throws. Links
+    // (junctions, symbolic links) are removed as links, never what they point to. False without calling the
+    // shell for a drive or share root, a relative path, a "." or ".." segment or a wildcard.
     [[nodiscard]] static bool DelDir(const std::wstring& dir);
     // The text between the first StrStart and the first StrEnd after it; empty when either is missing.
     static std::wstring GetBetween(const std::wstring& Str, const std::wstring& StrStart, const std::wstring& StrEnd);

@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "common/QZGlobal.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLinks.h"
+#include "platform/FolderPathCheck.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/Text.h"
@@ -85,6 +87,40 @@ TEST(DeletaDir, RemovesAFolderTreeWithoutAskingWhateverThePathLength) {
     // An empty path deletes nothing and reports nothing.
     TGlobal::DeletaDir(nullptr, L"", false);
     EXPECT_TRUE(FileSystem::FileExists(dir / L"z.txt"));
+}
+
+TEST(DeletaDir, RemovesLinksAsLinksAndRefusesRootsAndDotSegments) {
+    TempFolder outside(L"fora");
+    TestSupport::WriteFileBytes(outside / L"guarda.txt", "x");
+    TempFolder dir(L"deleta-links");
+    TestSupport::WriteFileBytes(dir / L"alvo\\a.txt", "a");
+    TestSupport::MakeFolderLink(dir / L"alvo\\link", outside.Path());
+    TestSupport::MakeFolderLink(dir / L"atalho1", outside.Path());
+    TestSupport::MakeFolderLink(dir / L"atalho2", outside.Path());
+    TestSupport::WriteFileBytes(dir / L"fica.txt", "fica");
+
+    TGlobal::DeletaDir(nullptr, dir / L"alvo", false);
+    EXPECT_FALSE(FileSystem::DirectoryExists(dir / L"alvo"));
+    TGlobal::DeletaDir(nullptr, dir / L"atalho*", false);  // a pattern that matches only links
+    EXPECT_FALSE(FolderLinks::IsLink(dir / L"atalho1"));
+    EXPECT_FALSE(FolderLinks::IsLink(dir / L"atalho2"));
+    EXPECT_TRUE(FileSystem::FileExists(outside / L"guarda.txt"));
+    EXPECT_TRUE(FileSystem::FileExists(dir / L"fica.txt"));
+
+    // A pattern acts on the entries of its folder, which must itself be one that may lose them.
+    const std::wstring saved = FileSystem::CurrentDirectory();
+    FileSystem::ChangeCurrentDirectory(dir.Path());
+    const std::wstring drive = dir.Path().substr(0, 2);
+    for (const std::wstring& path : {std::wstring(L"\\"), drive + L"\\", drive + L"\\*", drive + L"\\*.*", std::wstring(L"*"),
+                                     std::wstring(L"."), std::wstring(L".."), dir / L"..", dir / L"..\\*", dir / L"*\\fica.txt",
+                                     std::wstring(L"fica.txt")}) {
+        SCOPED_TRACE(Text::ToUtf8(path));
+        ASSERT_TRUE(FolderPathCheck::Refusal(path, FolderPathCheck::Wildcards::InLastElement).has_value());
+        TGlobal::DeletaDir(nullptr, path, false);
+        EXPECT_EQ(TestSupport::ReadFileBytes(dir / L"fica.txt"), "fica");
+        EXPECT_TRUE(FileSystem::FileExists(outside / L"guarda.txt"));
+    }
+    FileSystem::ChangeCurrentDirectory(saved);
 }
 
 TEST(GetExtensaoArquivo, ExtensionTable) {
