@@ -1,7 +1,10 @@
 #include "ide/BorRADToolIdePackages.h"
 
+#include <unordered_set>
+
 #include "ide/BorRADToolInstallation.h"
 #include "ide/PathList.h"
+#include "rtl/Text.h"
 
 namespace {
 // The 64-bit IDE's sections carry this after the 32-bit IDE's names.
@@ -9,13 +12,22 @@ std::wstring SectionName(const wchar_t* name, TBDSPlatform idePlatform) {
     return idePlatform == bpWin64 ? std::wstring(name) + L" x64" : std::wstring(name);
 }
 
-// The section's values as a sorted name=value list; a value with empty text is left out.
+// The section's text values as a sorted name=value list; a value with empty text, or of another type than text,
+// is left out. Value names are unique within a key, so each value is one entry.
 TStringList LoadSection(const TRegistryConfigData& config, const std::wstring& section) {
-    TStringList values = config.ReadSectionValues(section);
     TStringList list;
-    for (int i = 0; i < values.Count(); ++i) list.SetValue(values.Names(i), values.ValueFromIndex(i));
+    for (const auto& [name, text] : config.ReadSectionTexts(section))
+        if (!text.empty()) list.Add(name + L"=" + text);
     list.Sort();
     return list;
+}
+
+// The first entry of list (in index order) whose name, expanded, is the same path as fileName; -1 when none.
+int FindSamePath(const TBorRADToolInstallation& installation, const TStringList& list, const std::wstring& fileName) {
+    const std::wstring wanted = Text::UpperCaseOrdinal(LongPathForm(fileName));
+    for (int i = 0; i < list.Count(); ++i)
+        if (Text::UpperCaseOrdinal(LongPathForm(installation.SubstitutePath(list.Names(i)))) == wanted) return i;
+    return -1;
 }
 }  // namespace
 
@@ -38,8 +50,10 @@ void TBorRADToolIdePackages::ReloadLists() {
     TStringList disabled = LoadSection(config, FDisabledPackagesSection);
     TStringList experts = LoadSection(config, FExpertsSection);
 
+    std::unordered_set<std::wstring> disabledNames;
+    for (int i = 0; i < disabled.Count(); ++i) disabledNames.insert(Text::UpperCaseOrdinal(disabled.Names(i)));
     std::vector<bool> marks(static_cast<size_t>(known.Count()));
-    for (int i = 0; i < known.Count(); ++i) marks[static_cast<size_t>(i)] = disabled.IndexOfName(known.Names(i)) >= 0;
+    for (int i = 0; i < known.Count(); ++i) marks[static_cast<size_t>(i)] = disabledNames.count(Text::UpperCaseOrdinal(known.Names(i))) > 0;
 
     if (FInstallation.RadToolKind() == brBorlandDevStudio) FKnownIDEPackages = std::move(knownIDE);
     FKnownPackages = std::move(known);
@@ -60,31 +74,30 @@ bool TBorRADToolIdePackages::PackageDisabled(int Index) const {
 }
 
 bool TBorRADToolIdePackages::AddPackage(const std::wstring& FileName, const std::wstring& Description) {
-    ClearDisabledEntry(FileName);
+    (void)DeleteDisabledEntry(FileName);
     FInstallation.ConfigData().WriteString(FKnownPackagesSection, FileName, Description);
     ReloadLists();
     return true;
 }
 
 bool TBorRADToolIdePackages::RemovePackage(const std::wstring& FileName) {
-    for (int i = 0; i < FKnownPackages.Count(); ++i) {
-        const std::wstring expanded = PackageFileNames(i);
-        if (!IsSamePath(expanded, FileName)) continue;
-        const std::wstring storedName = FKnownPackages.Names(i);
-        ClearDisabledEntry(expanded);
-        FInstallation.ConfigData().DeleteKey(FKnownPackagesSection, storedName);
-        ReloadLists();
-        return true;
-    }
-    return false;
+    const int i = FindSamePath(FInstallation, FKnownPackages, FileName);
+    if (i < 0) return false;
+    const std::wstring storedName = FKnownPackages.Names(i);
+    (void)DeleteDisabledEntry(PackageFileNames(i));
+    FInstallation.ConfigData().DeleteKey(FKnownPackagesSection, storedName);
+    ReloadLists();
+    return true;
 }
 
 void TBorRADToolIdePackages::ClearDisabledEntry(const std::wstring& FileName) {
-    for (int i = 0; i < FDisabledPackages.Count(); ++i) {
-        const std::wstring storedName = FDisabledPackages.Names(i);
-        if (!IsSamePath(FInstallation.SubstitutePath(storedName), FileName)) continue;
-        FInstallation.ConfigData().DeleteKey(FDisabledPackagesSection, storedName);
-        ReloadLists();
-        return;
-    }
+    if (DeleteDisabledEntry(FileName)) ReloadLists();
+}
+
+bool TBorRADToolIdePackages::DeleteDisabledEntry(const std::wstring& FileName) {
+    // The lists are read again once, by the caller, after every change it makes.
+    const int i = FindSamePath(FInstallation, FDisabledPackages, FileName);
+    if (i < 0) return false;
+    FInstallation.ConfigData().DeleteKey(FDisabledPackagesSection, FDisabledPackages.Names(i));
+    return true;
 }

@@ -44,6 +44,10 @@ public:
     void ReloadLists();
 
 private:
+    // Deletes the first "Disabled Packages" value whose expanded name is the same path as FileName, without
+    // reading the lists again; false when there is none.
+    bool DeleteDisabledEntry(const std::wstring& FileName);
+
     TBDSPlatform FIdePlatform;
     std::wstring FKnownPackagesSection;
     std::wstring FDisabledPackagesSection;

@@ -119,7 +119,7 @@ public:
 
     // Path with $(NAME) references replaced from the environment table in one pass over the table (a value
     // that holds a reference is expanded only when its variable comes later), then every double backslash
-    // made single.
+    // made single, except the two that begin a network path (\\server\share).
     std::wstring SubstitutePath(const std::wstring& Path) const;
     // The package registry view of the 32-bit IDE, created on first use.
     TBorRADToolIdePackages& IdePackages();

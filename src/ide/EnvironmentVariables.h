@@ -4,15 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "ide/DollarVariableExpansion.h"
 #include "rtl/StringList.h"
 
 // Appends one NAME=VALUE entry per entry of the process's environment block, %NAME% references expanded.
 void AddProcessEnvironment(TStringList& Variables);
-
-// Replaces $(NAME) references of Value from Table, last reference first, until a reference names a variable
-// that is missing or empty (that reference and every one before it then stay as they are). A variable whose
-// value leads back to itself, directly or through other variables, is not expanded, so the expansion ends.
-std::wstring ExpandDollarVariables(std::wstring_view Value, const TStringList& Table);
 
 // Applies one line of rsvars.bat to Variables: "set NAME=VALUE" (letter case, leading blanks and at signs
 // ignored) sets NAME, with %NAME% references taken from Variables; "set NAME=" leaves the entry "NAME=".

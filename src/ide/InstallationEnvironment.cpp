@@ -1,4 +1,6 @@
 // The environment table and variable substitution of every installation kind.
+#include <vector>
+
 #include "ide/BorRADToolIdePackages.h"
 #include "ide/BorRADToolInstallation.h"
 #include "ide/EnvironmentVariables.h"
@@ -31,6 +33,23 @@ std::wstring CommonFolderForVersion(int N) {
     return common + L"RAD Studio\\" + std::to_wstring(N) + L".0";
 }
 
+// Where "$(" stands in text.
+std::vector<size_t> ReferenceStarts(const std::wstring& text) {
+    std::vector<size_t> starts;
+    for (size_t at = text.find(L"$("); at != std::wstring::npos; at = text.find(L"$(", at + 1)) starts.push_back(at);
+    return starts;
+}
+
+// Whether text holds "$(name)" (letter case ignored) at one of the reference starts.
+bool ReferencesName(const std::wstring& text, const std::vector<size_t>& starts, const std::wstring& name) {
+    for (size_t at : starts) {
+        const size_t end = at + 2 + name.size();
+        if (end < text.size() && text[end] == L')' && Text::SameTextOrdinal(std::wstring_view(text).substr(at + 2, name.size()), name))
+            return true;
+    }
+    return false;
+}
+
 void RemoveUnnamedEntries(TStringList& table) {
     for (int i = table.Count() - 1; i >= 0; --i)
         if (table.Names(i).empty()) table.Delete(i);
@@ -42,11 +61,10 @@ void TBorRADToolInstallation::AddCommonEnvironmentVariables(TStringList& Table) 
     const int n = IDEVersionNumber();
     const bool bds = RadToolKind() == brBorlandDevStudio;
     if (bds && n >= 6) Table.SetValue(L"BDSCOMMONDIR", CommonFolderForVersion(n));
-    if ((n >= 6 || bds) && ConfigData().SectionExists(kEnvironmentVariablesSection)) {
-        for (const auto& ident : ConfigData().ReadSection(kEnvironmentVariablesSection)) {
-            const std::wstring value = ConfigData().ReadString(kEnvironmentVariablesSection, ident, L"");
+    if (n >= 6 || bds) {
+        // Text values only: one of another type is passed over, not a reason to fail every path-list read.
+        for (const auto& [ident, value] : ConfigData().ReadSectionTexts(kEnvironmentVariablesSection))
             Table.SetValue(ident, ExpandDollarVariables(value, Table));
-        }
     }
     RemoveUnnamedEntries(Table);
 }
@@ -72,10 +90,19 @@ std::wstring TBorRADToolInstallation::SubstitutePath(const std::wstring& Path) c
     std::wstring result = Path;
     if (result.find(L"$(") != std::wstring::npos) {
         const TStringList& table = GetEnvironmentVariables();
-        for (int i = 0; i < table.Count(); ++i)
-            result = Text::ReplaceAll(result, L"$(" + table.Names(i) + L")", table.ValueFromIndex(i), true);
+        std::vector<size_t> references = ReferenceStarts(result);
+        for (int i = 0; i < table.Count() && !references.empty(); ++i) {
+            // Most entries occur nowhere in the path: the places where a reference starts are checked first.
+            const std::wstring name = table.Names(i);
+            if (!ReferencesName(result, references, name)) continue;
+            result = Text::ReplaceAll(result, L"$(" + name + L")", table.ValueFromIndex(i), true);
+            references = ReferenceStarts(result);
+        }
     }
-    return Text::ReplaceAll(result, L"\\\\", L"\\");
+    // Doubled separators collapse, except the two that begin a network path (\\server\share).
+    if (!Text::StartsWith(result, L"\\\\")) return Text::ReplaceAll(result, L"\\\\", L"\\");
+    const size_t rest = result.find_first_not_of(L'\\');
+    return L"\\\\" + (rest == std::wstring::npos ? std::wstring() : Text::ReplaceAll(std::wstring_view(result).substr(rest), L"\\\\", L"\\"));
 }
 
 TBorRADToolIdePackages& TBorRADToolInstallation::IdePackages() {

@@ -39,10 +39,19 @@ std::vector<std::wstring> TRegistryConfigData::ReadSection(std::wstring_view sec
     return key->ValueNames();
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> TRegistryConfigData::ReadSectionTexts(std::wstring_view section) const {
+    std::vector<std::pair<std::wstring, std::wstring>> texts;
+    auto key = OpenSection(section, RegAccess::Read);
+    if (!key) return texts;
+    // One listing with the data: a value of another type (a number, a list, bytes) is passed over rather than
+    // failing the whole section, as the IDE itself passes over it.
+    for (auto& value : key->Values())
+        if (value.Type == REG_SZ || value.Type == REG_EXPAND_SZ) texts.emplace_back(std::move(value.Name), value.AsText());
+    return texts;
+}
+
 TStringList TRegistryConfigData::ReadSectionValues(std::wstring_view section) const {
     TStringList result;
-    auto key = OpenSection(section, RegAccess::Read);
-    if (!key) return result;
-    for (const auto& name : key->ValueNames()) result.Add(name + L"=" + key->ReadString(name));
+    for (const auto& [name, text] : ReadSectionTexts(section)) result.Add(name + L"=" + text);
     return result;
 }

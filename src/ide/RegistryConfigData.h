@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -32,8 +33,10 @@ public:
     bool DeleteKey(std::wstring_view section, std::wstring_view ident) const;
     // The section's value names in listing order (none when the section is missing).
     std::vector<std::wstring> ReadSection(std::wstring_view section) const;
-    // The section's values as name=value pairs in listing order; a value that is not text throws
-    // ERegistryException naming it.
+    // The section's text values (REG_SZ, and REG_EXPAND_SZ as stored, unexpanded) as names and texts in listing
+    // order; values of every other type are left out. None when the section is missing.
+    std::vector<std::pair<std::wstring, std::wstring>> ReadSectionTexts(std::wstring_view section) const;
+    // The same as name=value pairs.
     TStringList ReadSectionValues(std::wstring_view section) const;
 
 private:

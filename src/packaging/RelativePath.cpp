@@ -49,7 +49,7 @@ std::wstring Normalise(const std::wstring& p) {
 std::wstring PathGetRelativePath(const std::wstring& Origin, const std::wstring& Destination) {
     const std::wstring o = Normalise(Origin);
     const std::wstring d = Normalise(Destination);
-    if (d.empty() || Text::AnsiSameText(o, d)) return L".";
+    if (d.empty() || Text::SameTextOrdinal(o, d)) return L".";
     if (o.empty()) return d;
     if (HasDrive(d) && (!HasDrive(o) || !Text::SameText(o.substr(0, 2), d.substr(0, 2)))) return d;
     if (HasDrive(o) && d[0] == L'\\' && !(d.size() > 1 && d[1] == L'\\')) return o.substr(0, 2) + d;
@@ -57,7 +57,7 @@ std::wstring PathGetRelativePath(const std::wstring& Origin, const std::wstring&
         const std::vector<std::wstring> op = Parts(o);
         const std::vector<std::wstring> dp = Parts(d);
         size_t common = 0;
-        while (common < op.size() && common < dp.size() && Text::AnsiSameText(op[common], dp[common])) ++common;
+        while (common < op.size() && common < dp.size() && Text::SameTextOrdinal(op[common], dp[common])) ++common;
         std::wstring result;
         for (size_t i = common; i < op.size(); ++i) result += L"..\\";
         if (!result.empty()) result.pop_back();

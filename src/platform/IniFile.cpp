@@ -92,12 +92,12 @@ std::vector<std::wstring> IniFile::SectionLines(std::wstring_view section) const
 
 bool IniFile::SectionExists(std::wstring_view section) const {
     for (const auto& name : SectionNames())
-        if (Text::AnsiSameText(name, section)) return true;
+        if (Text::SameTextOrdinal(name, section)) return true;
     return false;
 }
 
 bool IniFile::KeyExists(std::wstring_view section, std::wstring_view key) const {
     for (const auto& name : KeyNames(section))
-        if (Text::AnsiSameText(name, key)) return true;
+        if (Text::SameTextOrdinal(name, key)) return true;
     return false;
 }

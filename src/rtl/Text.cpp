@@ -44,17 +44,29 @@ bool AnsiSameText(std::wstring_view a, std::wstring_view b) {
                           static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
+bool SameTextOrdinal(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring UpperCaseOrdinal(std::wstring_view s) {
+    // Without LCMAP_LINGUISTIC_CASING the mapping is the file system's, the one CompareStringOrdinal uses; it
+    // maps every UTF-16 unit to one unit, so lengths and positions are kept.
+    std::wstring r(s);
+    if (!r.empty()) LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, s.data(), static_cast<int>(s.size()), r.data(), static_cast<int>(r.size()));
+    return r;
+}
+
 size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, size_t from) {
     if (needle.empty()) return from <= haystack.size() ? from : std::wstring_view::npos;
-    const std::wstring h = AnsiUpperCase(haystack), n = AnsiUpperCase(needle);
+    const std::wstring h = UpperCaseOrdinal(haystack), n = UpperCaseOrdinal(needle);
     return h.find(n, from);
 }
 
 std::wstring ReplaceAll(std::wstring_view s, std::wstring_view from, std::wstring_view to, bool ignoreCase) {
     if (from.empty()) return std::wstring(s);
     std::wstring result;
-    const std::wstring hay = ignoreCase ? AnsiUpperCase(s) : std::wstring(s);
-    const std::wstring pat = ignoreCase ? AnsiUpperCase(from) : std::wstring(from);
+    const std::wstring hay = ignoreCase ? UpperCaseOrdinal(s) : std::wstring(s);
+    const std::wstring pat = ignoreCase ? UpperCaseOrdinal(from) : std::wstring(from);
     size_t pos = 0;
     for (;;) {
         size_t hit = hay.find(pat, pos);
@@ -69,9 +81,9 @@ std::wstring ReplaceAll(std::wstring_view s, std::wstring_view from, std::wstrin
 
 bool StartsWith(std::wstring_view s, std::wstring_view p) { return s.substr(0, p.size()) == p; }
 bool EndsWith(std::wstring_view s, std::wstring_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
-bool StartsWithNoCase(std::wstring_view s, std::wstring_view p) { return s.size() >= p.size() && AnsiSameText(s.substr(0, p.size()), p); }
+bool StartsWithNoCase(std::wstring_view s, std::wstring_view p) { return s.size() >= p.size() && SameTextOrdinal(s.substr(0, p.size()), p); }
 bool EndsWithNoCase(std::wstring_view s, std::wstring_view p) {
-    return s.size() >= p.size() && AnsiSameText(s.substr(s.size() - p.size()), p);
+    return s.size() >= p.size() && SameTextOrdinal(s.substr(s.size() - p.size()), p);
 }
 
 std::wstring Trim(std::wstring_view s) {

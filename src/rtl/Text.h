@@ -15,15 +15,20 @@ bool SameText(std::wstring_view a, std::wstring_view b);
 // Locale-aware upper-casing and comparison with letter case ignored (all letters, not only ASCII).
 std::wstring AnsiUpperCase(std::wstring_view s);
 bool AnsiSameText(std::wstring_view a, std::wstring_view b);
+// Ordinal comparison with letter case ignored, as the file system compares names: character by character
+// through the system's upper-case table, no language rules ("ß" and "SS" differ, so do "i" and "I" with a dot).
+// Paths and names compare so. UpperCaseOrdinal gives a form in which equal texts are equal (a key for sets).
+bool SameTextOrdinal(std::wstring_view a, std::wstring_view b);
+std::wstring UpperCaseOrdinal(std::wstring_view s);
 
-// Position of the first occurrence of needle with letter case ignored, or npos.
+// Position of the first occurrence of needle with letter case ignored (ordinally), or npos.
 size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, size_t from = 0);
-// Replaces every occurrence; with ignoreCase the search ignores letter case.
+// Replaces every occurrence; with ignoreCase the search ignores letter case (ordinally).
 std::wstring ReplaceAll(std::wstring_view s, std::wstring_view from, std::wstring_view to, bool ignoreCase = false);
 
 bool StartsWith(std::wstring_view s, std::wstring_view prefix);
 bool EndsWith(std::wstring_view s, std::wstring_view suffix);
-bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);
+bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);  // ordinally, letter case ignored
 bool EndsWithNoCase(std::wstring_view s, std::wstring_view suffix);
 std::wstring Trim(std::wstring_view s);  // removes characters <= ' ' at both ends
 

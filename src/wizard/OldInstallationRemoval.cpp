@@ -34,11 +34,11 @@ bool ContainsFragment(std::wstring_view text, std::wstring_view fragment) {
 }
 
 std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view fragment) {
-    std::vector<std::wstring> entries = Text::SplitQuoted(rawList);
-    for (size_t i = entries.size(); i-- > 0;) {
-        if (ContainsFragment(entries[i], fragment)) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    return Text::JoinQuoted(entries);
+    // One pass that keeps the other entries (erasing each match in place would move the rest every time).
+    std::vector<std::wstring> kept;
+    for (auto& entry : Text::SplitQuoted(rawList))
+        if (!ContainsFragment(entry, fragment)) kept.push_back(std::move(entry));
+    return Text::JoinQuoted(kept);
 }
 
 }  // namespace OldInstallationRemoval

@@ -115,9 +115,23 @@ TEST(SubstitutePath, MakesOnePassOverTheTableWhileExpandDollarVariablesFollowsRe
     EXPECT_EQ(ExpandDollarVariables(L"$(BDSLIB)\\x", table), L"C:\\R\\lib\\x");
     EXPECT_EQ(bds.SubstitutePath(L"$(bds)\\bin"), L"C:\\R\\bin");
     EXPECT_EQ(bds.SubstitutePath(L"$(BDS)\\bin;$(NOT_THERE)\\x"), L"C:\\R\\bin;$(NOT_THERE)\\x");
-    // Double backslashes always collapse, with or without references.
-    EXPECT_EQ(bds.SubstitutePath(L"\\\\server\\share\\pkg.bpl"), L"\\server\\share\\pkg.bpl");
+    // Double backslashes collapse, with or without references, except the two that begin a network path: a
+    // package registered on a share stays on the share.
     EXPECT_EQ(bds.SubstitutePath(L"$(BDS)\\\\bin\\\\"), L"C:\\R\\bin\\");
+    EXPECT_EQ(bds.SubstitutePath(L"\\\\server\\share\\pkg.bpl"), L"\\\\server\\share\\pkg.bpl");
+    EXPECT_EQ(bds.SubstitutePath(L"\\\\server\\share\\\\bpl\\\\pkg.bpl"), L"\\\\server\\share\\bpl\\pkg.bpl");
+    EXPECT_EQ(bds.SubstitutePath(L"\\\\\\server\\x"), L"\\\\server\\x");
+    EXPECT_EQ(bds.SubstitutePath(L"\\\\$(NOT_THERE)\\x"), L"\\\\$(NOT_THERE)\\x");
+    EXPECT_EQ(bds.SubstitutePath(L"a\\\\server"), L"a\\server");
+}
+
+TEST(SubstitutePath, FindsNamesThatHoldParenthesesAndIgnoresLetterCaseOrdinally) {
+    // Windows' own ProgramFiles(x86) holds parentheses; "ß" is no "SS" for a name.
+    SimulatedIde ide(SimulatedIde::Delphi(7).WithEnvironmentVariable(L"QZ_Odd(x86)", L"C:\\Odd").WithEnvironmentVariable(L"QZ_STRA\u00DFE", L"C:\\Street"));
+    TDelphiInstallation d7(ide.ConfigDataLocation());
+    EXPECT_EQ(d7.SubstitutePath(L"$(qz_odd(X86))\\pkg.bpl"), L"C:\\Odd\\pkg.bpl");
+    EXPECT_EQ(d7.SubstitutePath(L"$(qz_stra\u00DFe)\\x"), L"C:\\Street\\x");
+    EXPECT_EQ(d7.SubstitutePath(L"$(QZ_STRASSE)\\x"), L"$(QZ_STRASSE)\\x");
 }
 
 TEST(EnvironmentTable, MissingRsVarsRaisesAndCachesNothing) {
@@ -134,20 +148,35 @@ TEST(EnvironmentTable, MissingRsVarsRaisesAndCachesNothing) {
     EXPECT_EQ(bds.GetEnvironmentVariables().Values(L"QZ_LATE"), L"1");
 }
 
-TEST(EnvironmentTable, UserVariableOfAnotherTypeRaisesNamingIt) {
-    SimulatedIde::Value dword;
-    dword.Section = L"Environment Variables";
-    dword.Name = L"QZ_NUMBER";
-    dword.Type = REG_DWORD;
-    dword.Number = 7;
-    SimulatedIde ide(SimulatedIde::Delphi(7).WithValue(dword));
+TEST(EnvironmentTable, UserVariablesOfOtherTypesAreSkippedAndExpandableTextIsRead) {
+    // One REG_DWORD among the user's variables used to make every path-list read raise.
+    auto value = [](const wchar_t* name, DWORD type) {
+        SimulatedIde::Value v;
+        v.Section = L"Environment Variables";
+        v.Name = name;
+        v.Type = type;
+        v.Number = 7;
+        v.Text = L"%QZ_NOT_EXPANDED%\\x";
+        v.Bytes = type == REG_MULTI_SZ ? std::string("a\0\0\0\0\0", 6) : std::string("\1\0\0\0\0\0\0\0", 8);
+        return v;
+    };
+    SimulatedIde ide(SimulatedIde::Delphi(7)
+                         .WithEnvironmentVariable(L"QZ_BEFORE", L"a")
+                         .WithValue(value(L"QZ_NUMBER", REG_DWORD))
+                         .WithValue(value(L"QZ_EXPAND", REG_EXPAND_SZ))
+                         .WithValue(value(L"QZ_BINARY", REG_BINARY))
+                         .WithValue(value(L"QZ_MULTI", REG_MULTI_SZ))
+                         .WithValue(value(L"QZ_QWORD", REG_QWORD))
+                         .WithEnvironmentVariable(L"QZ_AFTER", L"$(SystemRoot)\\b"));
     TDelphiInstallation d7(ide.ConfigDataLocation());
-    try {
-        d7.GetEnvironmentVariables();
-        FAIL() << "no error for a REG_DWORD user variable";
-    } catch (const ERegistryException& e) {
-        EXPECT_NE(e.Message().find(L"QZ_NUMBER"), std::wstring::npos) << e.what();
-    }
+    const TStringList& table = d7.GetEnvironmentVariables();
+    wchar_t systemRoot[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"SystemRoot", systemRoot, MAX_PATH), 0u);
+    EXPECT_EQ(table.Values(L"QZ_BEFORE"), L"a");
+    EXPECT_EQ(table.Values(L"QZ_AFTER"), std::wstring(systemRoot) + L"\\b");
+    EXPECT_EQ(table.Values(L"QZ_EXPAND"), L"%QZ_NOT_EXPANDED%\\x");  // as stored: the IDE reads it as text too
+    for (const wchar_t* skipped : {L"QZ_NUMBER", L"QZ_BINARY", L"QZ_MULTI", L"QZ_QWORD"})
+        EXPECT_EQ(table.IndexOfName(skipped), -1) << Text::ToUtf8(skipped);
 }
 
 TEST(EnvironmentTable, RsVarsWithByteOrderMarkIsReadAsUnicode) {

@@ -47,6 +47,49 @@ TEST(ExpandDollarVariables, EndsOnVariablesThatReferToThemselves) {
     EXPECT_NE(dynamic.find(L"$("), std::wstring::npos);
 }
 
+TEST(ExpandDollarVariables, AStopStillReplacesEarlierOccurrencesOfAReplacedReference) {
+    // Every occurrence of a replaced reference is replaced, also one before the reference that stops the rest.
+    const TStringList table = Table({L"A=x", L"B=$(A)y"});
+    EXPECT_EQ(ExpandDollarVariables(L"$(A)-$(UNKNOWN)-$(A)", table), L"x-$(UNKNOWN)-x");
+    EXPECT_EQ(ExpandDollarVariables(L"$(B)-$(UNKNOWN)-$(B)", table), L"xy-$(UNKNOWN)-xy");
+    EXPECT_EQ(ExpandDollarVariables(L"$(A)$(UNKNOWN)", table), L"$(A)$(UNKNOWN)");
+    EXPECT_EQ(ExpandDollarVariables(L"$(A)-$(A", table), L"$(A)-$(A");
+}
+
+TEST(ExpandDollarVariables, LongValuesAreExpandedWhateverTheyHold) {
+    auto repeat = [](const std::wstring& piece, size_t n) {
+        std::wstring s;
+        s.reserve(piece.size() * n);
+        for (size_t i = 0; i < n; ++i) s += piece;
+        return s;
+    };
+    const std::wstring open = repeat(L"$(", 150000);
+    TStringList table = Table({L"A=x"});
+    table.Add(L"OPEN=" + open);
+    table.Add(L"MANY=" + repeat(L"$(A)", 50000));
+    // References never closed, in the value itself and in a variable's value.
+    EXPECT_EQ(ExpandDollarVariables(open, table), open);
+    EXPECT_EQ(ExpandDollarVariables(L"$(OPEN)", table), open);
+    EXPECT_EQ(ExpandDollarVariables(open + L"$(A)", table), open + L"x");
+    // Many references, directly and through a variable.
+    EXPECT_EQ(ExpandDollarVariables(repeat(L"$(A)", 100000), table), repeat(L"x", 100000));
+    EXPECT_EQ(ExpandDollarVariables(L"$(MANY)$(MANY)", table), repeat(L"x", 100000));
+    EXPECT_EQ(ExpandDollarVariables(L"$(UNKNOWN)" + repeat(L"$(A)", 50000), table), L"$(UNKNOWN)" + repeat(L"x", 50000));
+    // Growth beyond a million characters stops the expansion part way.
+    table.Add(L"BIG=" + repeat(L"$(MANY)", 10));
+    EXPECT_NE(ExpandDollarVariables(L"$(BIG)$(BIG)$(BIG)", table).find(L"$("), std::wstring::npos);
+}
+
+TEST(ExpandDollarVariables, AChainOfVariablesThousandsLongEndsAndCyclesInItAreFound) {
+    // V0 refers to V1, V1 to V2 ... : followed to its end; closed into a ring, refused without exhausting the stack.
+    TStringList chain;
+    for (int i = 0; i < 20000; ++i) chain.Add(Text::Format(L"V%d=$(V%d)", i, i + 1));
+    chain.Add(L"V20000=end");
+    EXPECT_EQ(ExpandDollarVariables(L"$(V0)", chain), L"end");
+    chain.SetValue(L"V20000", L"$(V0)");
+    EXPECT_EQ(ExpandDollarVariables(L"$(V0)!", chain), L"$(V0)!");
+}
+
 TEST(ApplyRsVarsLine, FollowsTheBatchSetRules) {
     TStringList vars;
     for (const wchar_t* line : {

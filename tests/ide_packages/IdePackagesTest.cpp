@@ -18,7 +18,7 @@ std::map<std::wstring, std::wstring> Section(const SimulatedIde& ide, const wcha
     std::map<std::wstring, std::wstring> values;
     auto key = RegKey::TryOpen(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\" + section);
     if (key)
-        for (const auto& name : key->ValueNames()) values[name] = key->ReadString(name);
+        for (const auto& value : key->Values()) values[value.Name] = value.AsText();
     return values;
 }
 
@@ -169,22 +169,65 @@ TEST(IdePackages, RemovalLeavesIdePackagesAndExpertsAlone) {
     EXPECT_EQ(Section(ide, L"Experts").size(), 1u);
 }
 
-TEST(IdePackages, AValueOfAnotherTypeRaisesAndKeepsTheLoadedLists) {
-    SimulatedIde ide(SimulatedIde::Delphi(7).WithKnownPackage(L"C:\\P\\good.bpl", L"Good"));
-    TDelphiInstallation d7(ide.ConfigDataLocation());
-    TBorRADToolIdePackages& packages = d7.IdePackages();
-    ASSERT_EQ(packages.Count(), 1);
+TEST(IdePackages, ValuesOfOtherTypesAreSkippedAndTheRestStillWorks) {
+    // One REG_DWORD or REG_MULTI_SZ in any of the lists used to make every package-registry call raise.
+    auto odd = [](const wchar_t* section, const wchar_t* name, DWORD type) {
+        SimulatedIde::Value v;
+        v.Section = section;
+        v.Name = name;
+        v.Type = type;
+        v.Number = 1;
+        v.Bytes = std::string("x\0\0\0\0\0", 6);
+        return v;
+    };
+    SimulatedIde::Value expandable;
+    expandable.Section = L"Known Packages";
+    expandable.Name = L"C:\\Pkgs\\dclExpand.bpl";
+    expandable.Type = REG_EXPAND_SZ;
+    expandable.Text = L"Expandable";
+    SimulatedIde ide(SimulatedIde::Bds(20)
+                         .WithValue(expandable)
+                         .WithKnownPackage(L"C:\\Pkgs\\dclQZ.bpl", L"QZ")
+                         .WithValue(odd(L"Known Packages", L"C:\\Pkgs\\dclNumber.bpl", REG_DWORD))
+                         .WithValue(odd(L"Known Packages", L"C:\\Pkgs\\dclList.bpl", REG_MULTI_SZ))
+                         .WithValue(odd(L"Known IDE Packages", L"C:\\IDE\\coreide.bpl", REG_DWORD))
+                         .WithValue(odd(L"Experts", L"C:\\IDE\\expert.dll", REG_BINARY))
+                         .WithValue(odd(L"Disabled Packages", L"C:\\Pkgs\\dclQZ.bpl", REG_DWORD)));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    TBorRADToolIdePackages& packages = bds.IdePackages();
+    EXPECT_EQ(FileNames(packages), (std::vector<std::wstring>{L"C:\\Pkgs\\dclExpand.bpl", L"C:\\Pkgs\\dclQZ.bpl"}));
+    EXPECT_FALSE(packages.PackageDisabled(1));  // the DWORD in "Disabled Packages" marks nothing
+    EXPECT_TRUE(packages.RemovePackage(L"C:\\Pkgs\\dclQZ.bpl"));
+    EXPECT_TRUE(packages.AddPackage(L"C:\\Pkgs\\dclNew.bpl", L"New"));
+    EXPECT_EQ(FileNames(packages), (std::vector<std::wstring>{L"C:\\Pkgs\\dclExpand.bpl", L"C:\\Pkgs\\dclNew.bpl"}));
+    // The values of other types are left where they are.
+    auto key = RegKey::Open(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Known Packages");
+    EXPECT_TRUE(key.ValueExists(L"C:\\Pkgs\\dclNumber.bpl"));
+    EXPECT_TRUE(key.ValueExists(L"C:\\Pkgs\\dclList.bpl"));
+}
 
-    RegKey::Open(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Known Packages", RegAccess::ReadWrite)
-        .WriteDword(L"C:\\P\\number.bpl", 1);
-    try {
-        packages.ReloadLists();
-        FAIL() << "no error for a REG_DWORD package entry";
-    } catch (const ERegistryException& e) {
-        EXPECT_NE(e.Message().find(L"number.bpl"), std::wstring::npos) << e.what();
+TEST(IdePackages, ALongRegistryIsReadAndChangedCorrectly) {
+    // Thousands of registrations, as years of installs leave behind.
+    SimulatedIde ide(SimulatedIde::Bds(20).WithEnvironmentVariable(L"QZLIB", L"C:\\Lib"));
+    {
+        const RegKey known = RegKey::Create(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Known Packages");
+        const RegKey disabled = RegKey::Create(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Disabled Packages");
+        for (int i = 0; i < 4000; ++i) {
+            known.WriteString(Text::Format(L"$(QZLIB)\\dcl%04d.bpl", i), Text::Format(L"Package %d", i));
+            if (i % 2 == 0) disabled.WriteString(Text::Format(L"$(QZLIB)\\dcl%04d.bpl", i), L"off");
+        }
     }
-    ASSERT_EQ(packages.Count(), 1);
-    EXPECT_EQ(packages.PackageFileNames(0), L"C:\\P\\good.bpl");
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    TBorRADToolIdePackages& packages = bds.IdePackages();
+    ASSERT_EQ(packages.Count(), 4000);
+    EXPECT_TRUE(packages.PackageDisabled(0));
+    EXPECT_FALSE(packages.PackageDisabled(1));
+    EXPECT_EQ(packages.PackageFileNames(3999), L"C:\\Lib\\dcl3999.bpl");
+    EXPECT_TRUE(packages.RemovePackage(L"c:\\lib\\DCL3998.bpl"));  // also clears its disabled entry
+    EXPECT_FALSE(packages.RemovePackage(L"C:\\Lib\\dcl9999.bpl"));
+    EXPECT_EQ(packages.Count(), 3999);
+    EXPECT_EQ(Section(ide, L"Disabled Packages").size(), 1999u);
+    EXPECT_EQ(Section(ide, L"Known Packages").count(L"$(QZLIB)\\dcl3998.bpl"), 0u);
 }
 
 // The 64-bit IDE keeps its own lists: a change to one IDE's lists leaves the other's alone, and a package

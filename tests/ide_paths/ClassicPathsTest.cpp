@@ -53,6 +53,33 @@ TEST(PathLists, TheShortNameOfAnExistingFolderIsTheSamePath) {
     EXPECT_FALSE(IsSamePath(temp.Path() + L"\\MISSIN~1", temp.Path() + L"\\Missing Folder"));
 }
 
+TEST(PathLists, LetterCaseIsIgnoredOrdinallyNotByLanguageRules) {
+    // "ß" is not "SS", nor the dotless "ı" an "i": two different folders stay two entries.
+    const std::pair<const wchar_t*, const wchar_t*> different[] = {
+        {L"C:\\Stra\u00DFe", L"C:\\STRASSE"}, {L"C:\\\u0131x", L"C:\\ix"}, {L"C:\\e\u0301", L"C:\\\u00E9"}};
+    for (const auto& [a, b] : different) {
+        EXPECT_FALSE(IsSamePath(a, b)) << Text::ToUtf8(a) << " / " << Text::ToUtf8(b);
+        EXPECT_EQ(MergePathList(a, b), std::wstring(a) + L";" + b);
+    }
+    const std::pair<const wchar_t*, const wchar_t*> same[] = {
+        {L"C:\\Stra\u00DFe", L"c:\\STRA\u00DFE"}, {L"C:\\\u00C9t\u00E9", L"c:\\\u00E9T\u00C9"}, {L"C:\\\u0410\u0431", L"c:\\\u0430\u0411"}};
+    for (const auto& [a, b] : same) {
+        EXPECT_TRUE(IsSamePath(a, b)) << Text::ToUtf8(a) << " / " << Text::ToUtf8(b);
+        EXPECT_EQ(MergePathList(a, b), a);
+    }
+}
+
+TEST(PathLists, LargeListsMergeWithEveryDuplicateFound) {
+    // Half a million characters of list, as an IDE that many installers went through may hold.
+    std::wstring list, added;
+    for (int i = 0; i < 25000; ++i) list += (i ? L";" : L"") + Text::Format(L"C:\\Components\\Vendor%05d\\Lib", i);
+    for (int i = 24990; i < 25010; ++i) added += (i > 24990 ? L";" : L"") + Text::Format(L"c:\\COMPONENTS\\vendor%05d\\lib", i);
+    const std::wstring merged = MergePathList(list, added);
+    std::wstring expected = list;
+    for (int i = 25000; i < 25010; ++i) expected += Text::Format(L";c:\\COMPONENTS\\vendor%05d\\lib", i);
+    EXPECT_EQ(merged, expected);
+}
+
 TEST(PathLists, EachListHasItsOwnSectionAndIdent) {
     SimulatedIde ide(SimulatedIde::Delphi(7)
                          .WithUserValue(L"Library", L"Search Path", L"$(DELPHI)\\Lib")
