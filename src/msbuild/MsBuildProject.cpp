@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "msbuild/MsBuildErrors.h"
 #include "msbuild/MsBuildExpression.h"
@@ -107,7 +108,7 @@ std::wstring TMsBuildProject::Expand(const std::wstring& text) const {
     });
 }
 
-bool TMsBuildProject::Condition(const XmlNode& element, const std::wstring& file) const {
+std::optional<bool> TMsBuildProject::Condition(const XmlNode& element, const std::wstring& file) const {
     if (!element.HasAttribute(L"Condition")) return true;
     const MsBuild::PropertyLookup lookup = [this](std::wstring_view name) -> const std::wstring* {
         const TMsBuildProperty* p = Find(std::wstring(name));
@@ -117,8 +118,33 @@ bool TMsBuildProject::Condition(const XmlNode& element, const std::wstring& file
         // Relative paths in Exists() are taken from the project's folder, also inside imported files.
         return MsBuild::EvaluateCondition(element.Attribute(L"Condition"), lookup, Text::ExtractFileDir(FFileName));
     } catch (const EMsBuildError& e) {
-        throw EMsBuildError(e.Message() + L" in \"" + file + L"\" (element <" + element.Name() + L">)");
+        if (!FOnUnevaluated) throw EMsBuildError(e.Message() + L" in \"" + file + L"\" (element <" + element.Name() + L">)");
+        FCannotEvaluate = e.Message();
+        return std::nullopt;
     }
+}
+
+void TMsBuildProject::Notice(const std::wstring& file, const std::wstring& what) const {
+    FOnUnevaluated(L"\"" + file + L"\": " + what);
+}
+
+void TMsBuildProject::Undefine(const std::wstring& name) {
+    const auto it = FIndex.find(Key(name));
+    if (it == FIndex.end()) return;
+    const TMsBuildPropertyOrigin origin = FProperties[it->second].Origin;
+    if (origin == TMsBuildPropertyOrigin::Global || origin == TMsBuildPropertyOrigin::Reserved) return;
+    FProperties.erase(FProperties.begin() + static_cast<std::ptrdiff_t>(it->second));
+    FIndex.clear();
+    for (size_t i = 0; i < FProperties.size(); ++i) FIndex.emplace(Key(FProperties[i].Name), i);
+}
+
+void TMsBuildProject::UndefineGroup(const XmlNode& group, const std::wstring& file, const std::wstring& why) {
+    std::wstring names;
+    for (const XmlNode* element : group.ChildElements()) {
+        Undefine(element->LocalName());
+        names += (names.empty() ? L"" : L", ") + element->LocalName();
+    }
+    Notice(file, L"<" + group.Name() + L"> skipped" + (names.empty() ? L"" : L", " + names + L" left undefined") + L": " + why);
 }
 
 void TMsBuildProject::SetThisFile(const std::wstring& fullPath) {
@@ -169,21 +195,31 @@ void TMsBuildProject::EvaluateFile(const XmlDocument& doc, const std::wstring& f
 }
 
 void TMsBuildProject::EvaluateChildren(const XmlNode& parent, const std::wstring& file, bool isMain) {
+    // A condition that cannot be evaluated (only with an OnUnevaluated receiver) counts as false, with one line
+    // saying so; a property group's properties are then left undefined, since their values are not known.
+    auto holds = [&](const XmlNode& element) {
+        const std::optional<bool> result = Condition(element, file);
+        if (!result && element.LocalName() != L"PropertyGroup")
+            Notice(file, L"<" + element.Name() + L"> skipped: " + FCannotEvaluate);
+        return result.value_or(false);
+    };
     for (const XmlNode* child : parent.ChildElements()) {
         const std::wstring& kind = child->LocalName();
         if (kind == L"PropertyGroup") {
-            if (Condition(*child, file)) EvaluatePropertyGroup(*child, file, isMain);
+            const std::optional<bool> result = Condition(*child, file);
+            if (!result) UndefineGroup(*child, file, FCannotEvaluate);
+            else if (*result) EvaluatePropertyGroup(*child, file, isMain);
         } else if (kind == L"Import") {
-            if (Condition(*child, file)) Import(*child, file);
+            if (holds(*child)) Import(*child, file);
         } else if (kind == L"ImportGroup") {
-            if (!Condition(*child, file)) continue;
+            if (!holds(*child)) continue;
             for (const XmlNode* import : child->ChildElements())
-                if (import->LocalName() == L"Import" && Condition(*import, file)) Import(*import, file);
+                if (import->LocalName() == L"Import" && holds(*import)) Import(*import, file);
         } else if (kind == L"Choose") {
             // The first <When> whose condition holds, else <Otherwise>.
             const XmlNode* taken = nullptr;
             for (const XmlNode* branch : child->ChildElements()) {
-                if (branch->LocalName() == L"When" && Condition(*branch, file)) {
+                if (branch->LocalName() == L"When" && holds(*branch)) {
                     taken = branch;
                     break;
                 }
@@ -197,13 +233,29 @@ void TMsBuildProject::EvaluateChildren(const XmlNode& parent, const std::wstring
 
 void TMsBuildProject::EvaluatePropertyGroup(const XmlNode& group, const std::wstring& file, bool isMain) {
     for (XmlNode* element : group.ChildElements()) {
-        if (!Condition(*element, file)) continue;
         const std::wstring name = element->LocalName();
+        const std::optional<bool> holds = Condition(*element, file);
+        if (!holds) {
+            Undefine(name);
+            Notice(file, L"<" + element->Name() + L"> left undefined: " + FCannotEvaluate);
+            continue;
+        }
+        if (!*holds) continue;
         if (const TMsBuildProperty* existing = Find(name)) {
             // Global and reserved properties keep their values whatever the project says.
             if (existing->Origin == TMsBuildPropertyOrigin::Global || existing->Origin == TMsBuildPropertyOrigin::Reserved) continue;
         }
-        TMsBuildProperty& p = Set(name, Expand(element->Text()), TMsBuildPropertyOrigin::Project);
+        std::wstring value = Expand(element->Text());
+        // What is left of a "$(" is a property function or a registry lookup, which this evaluator does not
+        // evaluate: with a receiver the property is left undefined rather than set to the text of the call.
+        if (FOnUnevaluated && value.find(L"$(") != std::wstring::npos) {
+            Undefine(name);
+            const std::wstring text = Text::Trim(element->Text());
+            Notice(file, L"<" + element->Name() + L"> left undefined: its value calls what is not evaluated here (" +
+                             (text.size() > 120 ? text.substr(0, 120) + L"..." : text) + L")");
+            continue;
+        }
+        TMsBuildProperty& p = Set(name, value, TMsBuildPropertyOrigin::Project);
         if (isMain) p.Element = element;
     }
 }

@@ -2,7 +2,9 @@
 // evaluation pass does (property groups and imports in document order, conditions, $(Name) expansion), keeping for
 // each property the element of the project file that gave it its value, so that element can be edited and saved.
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -43,10 +45,19 @@ public:
     // Global properties (such as Platform): the project cannot change them.
     void SetGlobalProperty(const std::wstring& name, const std::wstring& value);
 
+    // Receives one line (naming the file and the element) for each construct the evaluation cannot evaluate.
+    using TUnevaluatedHandler = std::function<void(const std::wstring& line)>;
+    // With a receiver, such constructs no longer stop the evaluation (as a package build needs, whose .dproj
+    // imports the IDE's build rules): a condition that is not a valid expression, calls an unknown function or
+    // compares texts that are no numbers counts as false; the properties it guards are left undefined, and so is
+    // a property whose value calls a property function or reads the registry. Without one (the default) a
+    // condition that cannot be evaluated throws and a property function stays in the value as text.
+    void SetOnUnevaluated(TUnevaluatedHandler handler) { FOnUnevaluated = std::move(handler); }
+
     // Evaluates the project; may be called again after the settings above changed. Unknown elements (items,
     // targets) are skipped and property functions are left as text; missing imports are skipped. Throws
-    // EMsBuildError for a condition that is not a valid expression or a project whose root is not <Project>,
-    // and EXmlError / Win32Error for an imported file that is not well-formed or cannot be read.
+    // EMsBuildError for a condition that is not a valid expression (see SetOnUnevaluated) or a project whose root
+    // is not <Project>, and EXmlError / Win32Error for an imported file that is not well-formed or cannot be read.
     void Evaluate();
 
     // Results of the last Evaluate. Names are compared with letter case ignored.
@@ -69,7 +80,11 @@ private:
     TMsBuildProperty& Set(const std::wstring& name, const std::wstring& escapedValue, TMsBuildPropertyOrigin origin);
     void SetThisFile(const std::wstring& fullPath);
     std::wstring Expand(const std::wstring& text) const;
-    bool Condition(const XmlNode& element, const std::wstring& file) const;
+    // Nothing when the condition cannot be evaluated (only with a receiver; FCannotEvaluate then says why).
+    std::optional<bool> Condition(const XmlNode& element, const std::wstring& file) const;
+    void Notice(const std::wstring& file, const std::wstring& what) const;
+    void Undefine(const std::wstring& name);
+    void UndefineGroup(const XmlNode& group, const std::wstring& file, const std::wstring& why);
     void EvaluateFile(const XmlDocument& doc, const std::wstring& fullPath, bool isMain);
     void EvaluateChildren(const XmlNode& parent, const std::wstring& file, bool isMain);
     void EvaluatePropertyGroup(const XmlNode& group, const std::wstring& file, bool isMain);
@@ -85,4 +100,6 @@ private:
     std::vector<TMsBuildProperty> FProperties;
     std::unordered_map<std::wstring, size_t> FIndex;  // upper-case name -> position in FProperties
     std::set<std::wstring> FImported;                 // upper-case full paths already evaluated
+    TUnevaluatedHandler FOnUnevaluated;
+    mutable std::wstring FCannotEvaluate;              // why the last condition could not be evaluated
 };

@@ -27,7 +27,7 @@ void TBorlandCommandLineTool::AddPathOption(const std::wstring& Option, const st
     }
     std::wstring entry = L"-" + Option + L"\"" + paths + L"\"";
     for (const auto& existing : FOptions)
-        if (Text::AnsiSameText(existing, entry)) return;
+        if (Text::SameTextOrdinal(existing, entry)) return;
     FOptions.Add(std::move(entry));
 }
 
@@ -55,6 +55,15 @@ bool TBorlandCommandLineTool::LaunchTool(const std::wstring& CommandLine) {
     ProcessRunner::TProcessResult result = ProcessRunner::Run(launchText);
     FOutput += result.Output;
     return result.Succeeded();
+}
+
+void TBorlandCommandLineTool::WriteOutputLine(const std::wstring& line) {
+    if (FOutputCallback) {
+        TTextHandler callback = FOutputCallback;
+        callback(line);
+    } else {
+        FOutput += line + L"\r\n";
+    }
 }
 
 void TBorlandCommandLineTool::DoBeforeExecute() {

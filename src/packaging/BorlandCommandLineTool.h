@@ -68,6 +68,8 @@ protected:
     void DoBeforeExecute();
     void DoAfterExecute();
     void ClearOutput() { FOutput.clear(); }
+    // One line of the tool's own (not the child's): to the callback when there is one, else onto Output.
+    void WriteOutputLine(const std::wstring& line);
 
 private:
     std::wstring FBinDirectory;

@@ -45,7 +45,7 @@ bool StrToBoolean(const std::wstring& s) {
 }
 
 bool SameFolder(const std::wstring& a, const std::wstring& b) {
-    return Text::AnsiSameText(Text::ExcludeTrailingPathDelimiter(FileSystem::LongPathName(a)),
+    return Text::SameTextOrdinal(Text::ExcludeTrailingPathDelimiter(FileSystem::LongPathName(a)),
                               Text::ExcludeTrailingPathDelimiter(FileSystem::LongPathName(b)));
 }
 
@@ -119,6 +119,9 @@ bool TDCC32::AddDProjOptions(const std::wstring& ProjectFileName, TProjectOption
     const std::wstring fileName = Text::ChangeFileExt(ProjectFileName, L".dproj");
     if (!FileSystem::FileExists(fileName) || CompilerSettingsFormat() != csfMsBuild) return false;
     TMsBuildProject project(fileName);
+    // The .dproj imports the IDE's build rules, full of constructs this evaluator does not know: they leave the
+    // properties they decide undefined, with a line in the output, and the build goes on.
+    project.SetOnUnevaluated([this](const std::wstring& line) { WriteOutputLine(L"Project settings: " + line); });
     if (FSupportsPlatform) project.SetGlobalProperty(L"Platform", GetPlatform());
     if (FOnEnvironmentVariables) project.SetEnvironmentProperties(FOnEnvironmentVariables());
     project.Evaluate();

@@ -107,6 +107,30 @@ TEST(MsBuildExpression, EvaluatesConditions) {
     }
 }
 
+TEST(MsBuildExpression, LongChainsEvaluateAndDeepNestingIsRefused) {
+    // Any EnvOptions.proj or .dproj reaches the condition parser; none of these may exhaust the stack.
+    Props p{{{L"A", L"x"}}};
+    auto repeat = [](const std::wstring& piece, size_t n) {
+        std::wstring s;
+        for (size_t i = 0; i < n; ++i) s += piece;
+        return s;
+    };
+    EXPECT_TRUE(MsBuild::EvaluateCondition(repeat(L"!", 5000) + L"true", p.Lookup(), L""));
+    EXPECT_FALSE(MsBuild::EvaluateCondition(repeat(L"!", 5001) + L"true", p.Lookup(), L""));
+    EXPECT_TRUE(MsBuild::EvaluateCondition(repeat(L"'$(A)'=='y' or ", 5000) + L"'$(A)'=='x'", p.Lookup(), L""));
+    EXPECT_FALSE(MsBuild::EvaluateCondition(repeat(L"'$(A)'=='x' and ", 5000) + L"'$(A)'=='y'", p.Lookup(), L""));
+    EXPECT_TRUE(MsBuild::EvaluateCondition(repeat(L"(", 100) + L"true" + repeat(L")", 100), p.Lookup(), L""));
+    for (const std::wstring& deep : {repeat(L"(", 101) + L"true" + repeat(L")", 101), repeat(L"(", 50000),
+                                     repeat(L"Exists(", 5000) + L"'x'" + repeat(L")", 5000)}) {
+        try {
+            MsBuild::EvaluateCondition(deep, p.Lookup(), L"");
+            ADD_FAILURE() << "no error for a condition nested " << deep.size() << " characters deep";
+        } catch (const EMsBuildError& e) {
+            EXPECT_NE(e.Message().find(L"nested more than 100 levels deep"), std::wstring::npos) << Text::ToUtf8(e.Message().substr(0, 60));
+        }
+    }
+}
+
 TEST(MsBuildProject, EvaluatesThePackageProjectPerPlatform) {
     auto win32 = SampleProject(L"Win32");
     EXPECT_EQ(win32->PropertyValue(L"Config"), L"Release");
@@ -246,6 +270,40 @@ TEST(MsBuildProject, ChooseAndUnknownConstructs) {
     p.SetGlobalProperty(L"Mode", L"z");
     p.Evaluate();
     EXPECT_EQ(p.PropertyValue(L"Picked"), L"other");
+}
+
+TEST(MsBuildProject, UnknownConstructsStopTheEvaluationUnlessSomeoneTakesNoteOfThem) {
+    TempFolder folder(L"rules");
+    WriteFileBytes(folder / L"Rules.targets", ReadFileBytes(FixtureDataFile(L"CodeGear.Delphi.Targets")));
+    WriteUtf8(folder / L"p.dproj", std::wstring(L"<Project ") + Ns + L">\r\n"
+                                   L"  <PropertyGroup><DCC_Define>DEBUG</DCC_Define><DCC_UsePackage>vcl</DCC_UsePackage>"
+                                   L"<Config>Release</Config><Platform>Win32</Platform><BDS>C:\\IDE</BDS></PropertyGroup>\r\n"
+                                   L"  <Import Project=\"Rules.targets\"/>\r\n"
+                                   L"</Project>");
+    TMsBuildProject strict(folder / L"p.dproj");
+    strict.SetEnvironmentProperties(TStringList());
+    try {
+        strict.Evaluate();
+        ADD_FAILURE() << "no error without a receiver";
+    } catch (const EMsBuildError& e) {
+        EXPECT_NE(e.Message().find(L"Rules.targets"), std::wstring::npos) << Text::ToUtf8(e.Message());
+    }
+
+    TMsBuildProject lenient(folder / L"p.dproj");
+    lenient.SetEnvironmentProperties(TStringList());
+    std::vector<std::wstring> lines;
+    lenient.SetOnUnevaluated([&](const std::wstring& line) { lines.push_back(line); });
+    lenient.Evaluate();
+    EXPECT_EQ(lines.size(), 8u) << Text::ToUtf8(Text::Join(lines, L"\n"));
+    EXPECT_EQ(lenient.PropertyValue(L"DCC_Define"), L"DEBUG;FROM_TARGETS");
+    EXPECT_EQ(lenient.PropertyValue(L"TargetsEnd"), L"true");          // evaluation went on to the end
+    EXPECT_EQ(lenient.PropertyValue(L"Chosen"), L"otherwise");         // a <When> that cannot be told is not taken
+    for (const wchar_t* name : {L"DCC_Namespace", L"OutputName", L"IdeRoot", L"DCC_UsePackage", L"GroupSeen", L"ModernIde",
+                                L"Broken", L"InsideTarget"})
+        EXPECT_FALSE(lenient.IsDefined(name)) << Text::ToUtf8(name);
+    // A property left undefined was defined before by the project itself, which gave it an element: that is gone
+    // too, so nothing would edit it as if its value were known.
+    EXPECT_EQ(lenient.BoundElement(L"DCC_UsePackage"), nullptr);
 }
 
 TEST(MsBuildProject, BadProjectsGiveClearErrors) {

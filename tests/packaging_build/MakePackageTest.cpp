@@ -142,6 +142,48 @@ TEST(MakePackage, ReadsTheDprojForThePlatform) {
                        tail[0], tail[1], tail[2]}));
 }
 
+TEST(MakePackage, TheIdesBuildRulesLeaveWhatTheyCannotTellUndefinedAndTheBuildGoesOn) {
+    // The sample .dproj imports $(BDS)\Bin\CodeGear.Delphi.Targets, full of constructs the evaluator does not know.
+    Build b(false);
+    const std::wstring package = WriteSamplePackage(b.src, L"P");
+    CopyFixture(L"Package.dproj", b.src + L"\\P.dproj");
+    const std::wstring ide = b.folder / L"IDE";
+    CopyFixture(L"CodeGear.Delphi.Targets", ide + L"\\Bin\\CodeGear.Delphi.Targets");
+    auto tool = b.MakeTool();
+    tool->SetOnEnvironmentVariables([ide] {
+        TStringList env;
+        env.Add(L"BDS=" + ide);
+        return env;
+    });
+
+    EXPECT_FALSE(tool->MakePackage(package, b.out, b.out, L"-B", false));  // no compiler here: the options count
+
+    // DCC_Define is extended simply and evaluated; DCC_Namespace calls a property function and DCC_UsePackage is
+    // guarded by an unknown function: both are left undefined, so neither -ns nor -LU is passed.
+    EXPECT_EQ(tool->Options().Items(),
+              (Options{L"--no-config", L"-U\"" + b.lib + L"\"", L"-NU\"..\\Lib\\Win32\\Release\"", L"-I\"..\\Sources;\"",
+                       L"-R\"..\\Sources;\"", L"-DRELEASE;;FROM_TARGETS", L"-U\"" + b.out + L";" + b.dcp + L";..\\Sources;\"",
+                       L"-LN\"" + b.out + L"\"", L"-LE\"" + b.out + L"\"", L"-B"}));
+    // One line each, naming the targets file and the element.
+    std::vector<std::wstring> notices;
+    for (const auto& t : b.texts)
+        if (Text::StartsWith(t, L"Project settings: ")) notices.push_back(t);
+    const std::wstring targets = L"Project settings: \"" + ide + L"\\Bin\\CodeGear.Delphi.Targets\": ";
+    const std::wstring expected[] = {
+        L"<DCC_Namespace> left undefined: its value calls what is not evaluated here",
+        L"<OutputName> left undefined: its value calls what is not evaluated here ($(MSBuildProjectName.ToUpperInvariant()))",
+        L"<IdeRoot> left undefined",
+        L"<PropertyGroup> skipped, DCC_UsePackage, GroupSeen left undefined: Invalid condition",
+        L"<ModernIde> left undefined: Invalid condition \"'$(ProductVersion)' >= '21.0'\": '' and '21.0' cannot be compared as numbers",
+        L"<Broken> left undefined: Invalid condition",
+        L"<ImportGroup> skipped: Invalid condition \"Unknown() and",
+        L"<When> skipped",
+    };
+    ASSERT_EQ(notices.size(), std::size(expected)) << Text::ToUtf8(Text::Join(notices, L"\n"));
+    for (size_t i = 0; i < notices.size(); ++i)
+        EXPECT_TRUE(Text::StartsWith(notices[i], targets + expected[i])) << Text::ToUtf8(notices[i]);
+}
+
 TEST(MakePackage, DprojOnlyForMsBuildIdesAndDelphiPersonalities) {
     Build b(false);
     const std::wstring package = WriteSamplePackage(b.src, L"P");
