@@ -4,10 +4,14 @@
 #include <shlwapi.h>
 #include <xmllite.h>
 
+#include <optional>
+
 #include "platform/FileSystem.h"
 #include "platform/SystemLibrary.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
+#include "platform/WineHost.h"
+#include "platform/XmlAsciiInput.h"
 #include "platform/XmlStructure.h"
 #include "rtl/Text.h"
 
@@ -60,6 +64,47 @@ std::wstring ReaderText(HRESULT hr, const wchar_t* text, UINT length) {
 
 bool SameName(std::wstring_view a, std::wstring_view b, bool ignoreCase) { return ignoreCase ? Text::SameText(a, b) : a == b; }
 
+// The value of the encoding of an XML declaration at the start of text, and where it stands; nothing without one.
+struct DeclaredEncoding {
+    size_t Start;
+    size_t Length;
+};
+template <typename String>
+std::optional<DeclaredEncoding> FindDeclaredEncoding(const String& text) {
+    using Char = typename String::value_type;
+    const Char start[] = {'<', '?', 'x', 'm', 'l', 0}, close[] = {'?', '>', 0}, name[] = {'e', 'n', 'c', 'o', 'd', 'i', 'n', 'g', 0},
+               quotes[] = {'"', '\'', 0};
+    if (text.compare(0, 5, start) != 0) return std::nullopt;
+    const size_t end = text.find(close), at = text.find(name, 5);
+    if (end == String::npos || at == String::npos || at > end) return std::nullopt;
+    const size_t open = text.find_first_of(quotes, at);
+    const size_t shut = open == String::npos ? String::npos : text.find(text[open], open + 1);
+    if (shut == String::npos || shut > end) return std::nullopt;
+    return DeclaredEncoding{open + 1, shut - open - 1};
+}
+
+// UTF-16 text (without byte-order mark) as UTF-8, its XML declaration naming UTF-8 in as many characters as before
+// (so that positions stay the same); originalEncoding receives what the declaration named.
+std::string Utf16AsUtf8(std::string_view bytes, bool bigEndian, std::wstring& originalEncoding) {
+    std::wstring text = Text::FromUtf16Bytes(bytes, bigEndian);
+    if (const auto encoding = FindDeclaredEncoding(text)) {
+        originalEncoding = text.substr(encoding->Start, encoding->Length);
+        std::wstring value = L"UTF-8";
+        value += text[encoding->Start + encoding->Length];
+        value.append(encoding->Length > 5 ? encoding->Length - 5 : 0, L' ');
+        text.replace(encoding->Start, encoding->Length + 1, value);
+    }
+    return Text::ToUtf8(text);
+}
+
+// Whether the bytes' XML declaration names an encoding other than UTF-8 (a code page, read byte for byte).
+bool DeclaresOtherThanUtf8(std::string_view bytes) {
+    const auto encoding = FindDeclaredEncoding(bytes);
+    if (!encoding) return false;
+    const std::wstring name = Text::FromUtf8(bytes.substr(encoding->Start, encoding->Length));
+    return !Text::SameText(name, L"utf-8") && !Text::SameText(name, L"utf8");
+}
+
 }  // namespace
 
 // Builds the node tree from the XmlLite reader's events.
@@ -67,8 +112,8 @@ class XmlTreeBuilder {
 public:
     // The reader is given the text after `skipped`, whitespace that comes before it in the source.
     XmlTreeBuilder(XmlDocument& doc, IXmlReader* reader, const std::wstring& source, size_t length,
-                   const XmlStructure::LeadingWhitespace& skipped)
-        : FDoc(doc), FReader(reader), FSource(source), FLength(length), FSkipped(skipped) {}
+                   const XmlStructure::LeadingWhitespace& skipped, const TXmlAsciiInput* ascii)
+        : FDoc(doc), FReader(reader), FSource(source), FLength(length), FSkipped(skipped), FAscii(ascii) {}
 
     void Run() {
         XmlNodeType type;
@@ -156,6 +201,7 @@ private:
     // A position of the text the reader was given, as a position of the source.
     XmlSourcePosition InSource(unsigned line, unsigned column) const {
         if (line == 0) return {line, column};
+        if (FAscii) column = FAscii->OriginalColumn(line, column);
         return {line + FSkipped.Lines, line == 1 ? column + FSkipped.Columns : column};
     }
 
@@ -194,6 +240,7 @@ private:
     const std::wstring& FSource;
     size_t FLength;
     XmlStructure::LeadingWhitespace FSkipped;
+    const TXmlAsciiInput* FAscii;
 };
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadFromFile(const std::wstring& fileName) {
@@ -234,6 +281,24 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
         parsed = withoutWhitespace;
     }
 
+    // Wine's XmlLite misreads long non-ASCII text, in UTF-16 worse than in UTF-8 (see XmlAsciiInput.h): it is given
+    // the document in UTF-8 with those characters written as references. Windows' XmlLite reads it as it is.
+    std::optional<TXmlAsciiInput> ascii;
+    std::wstring declaredEncoding;
+    std::string handed;
+    if (WineHost::Running()) {
+        const bool utf16 = layout.Kind != XmlStructure::Units::Bytes;
+        const std::string_view body = parsed.substr(layout.BomLength);
+        if (utf16 || !DeclaresOtherThanUtf8(body)) {
+            const std::string utf8 = utf16 ? Utf16AsUtf8(body, layout.Kind == XmlStructure::Units::Utf16BE, declaredEncoding) : std::string();
+            ascii = TXmlAsciiInput::Make(utf16 ? std::string_view(utf8) : body);
+            if (ascii || utf16) {
+                handed = "\xEF\xBB\xBF" + (ascii ? ascii->Bytes() : utf8);
+                parsed = handed;
+            }
+        }
+    }
+
     ComPtr<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(parsed.data()), static_cast<UINT>(parsed.size())));
     if (!stream) throw EXmlError(L"Out of memory reading \"" + sourceName + L"\"");
     ComPtr<IXmlReader> reader;
@@ -243,7 +308,14 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
     hr = reader->SetInput(stream.get());
     if (FAILED(hr)) throw EXmlError(Text::Format(L"\"%ls\" cannot be read as XML (error 0x%08lX)", sourceName.c_str(), static_cast<unsigned long>(hr)));
-    XmlTreeBuilder(*doc, reader.get(), sourceName, parsed.size(), skipped).Run();
+    XmlTreeBuilder(*doc, reader.get(), sourceName, parsed.size(), skipped, ascii ? &*ascii : nullptr).Run();
+    // The declaration as written, not as the parser was given it.
+    if (!declaredEncoding.empty()) {
+        for (auto& top : doc->FDocument.FChildren)
+            if (top->FType == XmlNodeKind::XmlDeclaration)
+                for (auto& attribute : top->FAttributes)
+                    if (attribute.LocalName == L"encoding") attribute.Value = declaredEncoding;
+    }
     return doc;
 }
 

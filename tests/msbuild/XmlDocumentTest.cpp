@@ -71,6 +71,34 @@ TEST(XmlDocument, DetectsTheEncoding) {
     }
 }
 
+TEST(XmlDocument, LongNonAsciiTextIsReadWhole) {
+    // Tens of thousands of accented and other non-ASCII characters in one text node and in an attribute, in UTF-8
+    // and UTF-16, with a declaration naming the encoding or none; positions after them on their line stay right.
+    std::wstring text;
+    while (text.size() < 30000) text += L"C:\\Usu\u00E1rios\\Jo\u00E3o\\Instala\u00E7\u00E3o \u03A9\u20AC\u3D3D;";
+    const std::wstring attribute = L"\u00E9t\u00E9 \u00FC";
+    const std::wstring body = L"<Project><A x=\"" + attribute + L"\">" + text + L"</A><B/></Project>\r\n";
+    struct Form {
+        std::wstring Declaration;
+        bool Utf16;
+    } forms[] = {{L"", false}, {L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", false}, {L"", true},
+                 {L"<?xml version=\"1.0\" encoding=\"utf-16\"?>", true}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(Text::ToUtf8(form.Declaration) + (form.Utf16 ? " UTF-16" : " UTF-8"));
+        const std::string bytes = form.Utf16 ? Utf16Bytes(form.Declaration + body) : Text::ToUtf8(form.Declaration + body);
+        auto doc = XmlDocument::LoadFromBytes(bytes, L"mem");
+        const XmlNode* a = doc->Root().FirstChildElement(L"A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->Text() == text) << "the text came back changed";
+        EXPECT_EQ(a->Attribute(L"x"), attribute);
+        const unsigned lead = static_cast<unsigned>(form.Declaration.size());
+        EXPECT_EQ(a->StartPosition().Column, lead + 11);
+        const unsigned b = lead + 11 + 6 + static_cast<unsigned>(attribute.size()) + 1 + static_cast<unsigned>(text.size()) + 4 + 1;
+        EXPECT_EQ(doc->Root().FirstChildElement(L"B")->StartPosition().Column, b);
+        EXPECT_TRUE(doc->SaveToBytes() == bytes) << "saved differently";
+    }
+}
+
 TEST(XmlDocument, MalformedInputGivesAClearError) {
     const std::wstring mismatch = ErrorOf("<Project>\r\n  <A></B>\r\n</Project>");
     EXPECT_NE(mismatch.find(L"\"C:\\x\\Bad.dproj\" is not well-formed XML"), std::wstring::npos) << Text::ToUtf8(mismatch);

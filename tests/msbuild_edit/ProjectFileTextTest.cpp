@@ -131,3 +131,16 @@ TEST(ProjectFileText, EditsAFileThatStartsWithWhitespace) {
             << lead;
     }
 }
+
+TEST(ProjectFileText, EditsAfterALongNonAsciiPathOnTheSameLine) {
+    // A library path of tens of thousands of characters with accented folder names, then the edited element.
+    std::string path;
+    while (path.size() < 40000) path += "C:\\Usu\xC3\xA1rios\\Jo\xC3\xA3o\\Instala\xC3\xA7\xC3\xA3o\\Lib;";
+    const std::string source = "<Project>\r\n  <PropertyGroup><DelphiLibraryPath>" + path +
+                               "</DelphiLibraryPath><DelphiBrowsingPath>C:\\Old</DelphiBrowsingPath></PropertyGroup>\r\n</Project>\r\n";
+    TProjectFileText text(source, L"long.proj");
+    EXPECT_TRUE(Nth(text.Document(), L"DelphiLibraryPath").Text() == Text::FromUtf8(path));
+    text.SetElementText(Nth(text.Document(), L"DelphiBrowsingPath"), L"C:\\Novo\u00E9");
+    text.SetElementText(Nth(text.Document(), L"DelphiLibraryPath"), L"C:\\Curto");
+    EXPECT_EQ(text.Bytes(), Replace(Replace(source, ">C:\\Old<", ">C:\\Novo\xC3\xA9<"), ">" + path + "<", ">C:\\Curto<"));
+}
