@@ -1,5 +1,6 @@
 #include "ide/PathList.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,11 +29,18 @@ bool IsSamePath(std::wstring_view A, std::wstring_view B) {
 
 std::wstring MergePathList(std::wstring_view List, std::wstring_view Path) {
     std::vector<std::wstring> items = Text::Split(List, L';');
+    // Each distinct text asks the file system once, however often it stands in the lists.
+    std::unordered_map<std::wstring, std::wstring> keys;
+    auto key = [&keys](const std::wstring& item) -> const std::wstring& {
+        auto found = keys.find(item);
+        if (found == keys.end()) found = keys.emplace(item, ComparisonKey(item)).first;
+        return found->second;
+    };
     std::unordered_set<std::wstring> present;
     present.reserve(items.size() * 2);
-    for (const auto& item : items) present.insert(ComparisonKey(item));
+    for (const auto& item : items) present.insert(key(item));
     for (auto& item : Text::Split(Path, L';')) {
-        if (!present.insert(ComparisonKey(item)).second) continue;
+        if (!present.insert(key(item)).second) continue;
         items.push_back(std::move(item));
     }
     return Text::Join(items, L";");

@@ -66,6 +66,9 @@ TProjectFileText::TProjectFileText(std::string bytes, std::wstring sourceName)
         FText = Text::FromUtf16Bytes(body, FCodePage == 1201);
     else
         FText = Text::FromCodePage(body, FCodePage);
+    // Edits find their bytes by encoding the text before them again, which gives the file's own bytes only when
+    // the text decodes without loss (no invalid sequences, no odd last byte).
+    if (Encode(FText) != body) Fail(L"its bytes are not valid in its encoding");
 
     // Lines as the parser counts them: CR LF, CR and LF each end one.
     FLineStarts.push_back(0);
@@ -328,11 +331,13 @@ std::optional<size_t> TProjectFileText::DeclarationEnd() const {
     return end;
 }
 
+std::string TProjectFileText::Encode(std::wstring_view text) const {
+    if (FCodePage == 1200 || FCodePage == 1201) return Text::ToUtf16Bytes(text, FCodePage == 1201);
+    return Text::ToCodePage(text, FCodePage);
+}
+
 std::string TProjectFileText::Bytes(bool omitDeclaration) const {
-    auto encode = [this](std::wstring_view text) -> std::string {
-        if (FCodePage == 1200 || FCodePage == 1201) return Text::ToUtf16Bytes(text, FCodePage == 1201);
-        return Text::ToCodePage(text, FCodePage);
-    };
+    auto encode = [this](std::wstring_view text) { return Encode(text); };
     std::vector<Edit> edits = FEdits;
     if (omitDeclaration)
         if (std::optional<size_t> end = DeclarationEnd()) edits.push_back(Edit{0, *end, L""});

@@ -53,6 +53,7 @@ private:
     std::wstring LineBreak() const;
     std::wstring IndentBefore(size_t open) const;
     void AddEdit(size_t start, size_t end, std::wstring text);
+    std::string Encode(std::wstring_view text) const;
     [[noreturn]] void Fail(const std::wstring& what) const;
 
     std::string FBytes;

@@ -20,6 +20,7 @@ public:
           FCount(layout.Kind == Units::Bytes ? FBytes.size() : FBytes.size() / 2) {}
 
     size_t Count() const { return FCount; }
+    bool Utf16() const { return FKind != Units::Bytes; }
 
     unsigned operator[](size_t i) const {
         switch (FKind) {
@@ -79,6 +80,7 @@ public:
     explicit Checker(const UnitText& text) : FText(text) {}
 
     std::optional<Problem> Run() {
+        if (auto problem = Characters()) return problem;
         size_t i = 0;
         for (;;) {
             const size_t lt = FText.Find(i, "<");
@@ -103,6 +105,8 @@ public:
             return Fail(last.Tag, L"the document ends before the element <" + FText.Slice(last.Name, last.NameEnd) +
                                       L"> is closed");
         }
+        // Some parsers (Wine's) end the process on a document without any element.
+        if (!FSawElement) return Fail(FText.Count(), L"the document has no root element");
         return std::nullopt;
     }
 
@@ -112,6 +116,27 @@ private:
         size_t Name;     // the name's units
         size_t NameEnd;
     };
+
+    // Characters XML does not allow anywhere (control characters but tab and line ends; in UTF-16 also U+FFFE,
+    // U+FFFF and halves of surrogate pairs standing alone); some parsers (Wine's) end the process on them.
+    std::optional<Problem> Characters() const {
+        const bool utf16 = FText.Utf16();
+        for (size_t i = 0; i < FText.Count(); ++i) {
+            const unsigned c = FText[i];
+            bool bad = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+            if (utf16 && !bad) {
+                if (c == 0xFFFE || c == 0xFFFF) bad = true;
+                else if (c >= 0xDC00 && c <= 0xDFFF) bad = true;
+                else if (c >= 0xD800 && c <= 0xDBFF) {
+                    const bool paired = i + 1 < FText.Count() && FText[i + 1] >= 0xDC00 && FText[i + 1] <= 0xDFFF;
+                    if (paired) ++i;
+                    else bad = true;
+                }
+            }
+            if (bad) return Fail(i, Text::Format(L"the character U+%04X is not allowed", c));
+        }
+        return std::nullopt;
+    }
 
     size_t Past(size_t from, std::string_view end) const {
         const size_t at = FText.Find(from, end);
@@ -145,6 +170,7 @@ private:
                 return Fail(i, L"'<' inside the tag <" + FText.Slice(name, nameEnd) + L">");
             } else if (c == '>') {
                 next = i + 1;
+                FSawElement = true;
                 if (FText[i - 1] == '/') return std::nullopt;  // <x/>
                 FOpen.push_back({lt, name, nameEnd});
                 if (FOpen.size() > kMaxElementDepth)
@@ -180,6 +206,7 @@ private:
 
     const UnitText& FText;
     std::vector<Open> FOpen;
+    bool FSawElement = false;
 };
 
 }  // namespace

@@ -112,8 +112,9 @@ TEST(XmlDocument, MalformedInputGivesAClearError) {
 
 TEST(XmlDocument, ATextThatEndsEarlyOrLeavesAnElementOpenIsRefusedAtOnce) {
     // What a crash or a full disk leaves behind: each one used to keep the parser reading forever, or to load.
+    using namespace std::literals;
     struct Case {
-        const char* Bytes;
+        std::string_view Bytes;
         const wchar_t* Reason;
     } cases[] = {
         {"<a>text", L"the document ends before the element <a> is closed at line 1, column 1"},
@@ -132,12 +133,21 @@ TEST(XmlDocument, ATextThatEndsEarlyOrLeavesAnElementOpenIsRefusedAtOnce) {
         {"<a>\n <b></a>", L"the end tag </a> does not match the start tag <b> of line 2, column 2"},
         {"</a>", L"the end tag </a> closes no element"},
         {"<a x=\"1\" <b/></a>", L"'<' inside the tag <a>"},
+        // What made Wine's parser end the process.
+        {"\xFF\xFE", L"the document has no root element"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", L"the document has no root element at line 1, column 39"},
+        {"<a>\0</a>"sv, L"the character U+0000 is not allowed at line 1, column 4"},
+        {"\xFF\xFE\0\0\0\0</Project>"sv, L"the character U+0000 is not allowed"},
+        {"<a>\x1B</a>", L"the character U+001B is not allowed"},
     };
     for (const auto& c : cases) {
-        const std::wstring error = ErrorOf(c.Bytes);
+        const std::wstring error = ErrorOf(std::string(c.Bytes));
         EXPECT_NE(error.find(L"\"C:\\x\\Bad.dproj\" is not well-formed XML: "), std::wstring::npos) << c.Bytes;
         EXPECT_NE(error.find(c.Reason), std::wstring::npos) << c.Bytes << " -> " << Text::ToUtf8(error);
     }
+    EXPECT_NE(ErrorOf(Utf16Bytes(L"<a>\xD800</a>")).find(L"the character U+D800 is not allowed"), std::wstring::npos);
+    EXPECT_NE(ErrorOf(Utf16Bytes(L"<a>\xFFFE</a>")).find(L"the character U+FFFE is not allowed"), std::wstring::npos);
+    EXPECT_NO_THROW(XmlDocument::LoadFromBytes(Utf16Bytes(L"<a>\xD800\xDC00</a>"), L"pair"));
     // The same in UTF-16, where the markup takes two bytes a character.
     EXPECT_NE(ErrorOf(Utf16Bytes(L"<Project>\r\n  <A/>\r\n")).find(L"the element <Project> is closed"), std::wstring::npos);
 }
