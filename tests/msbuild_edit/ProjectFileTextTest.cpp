@@ -144,3 +144,13 @@ TEST(ProjectFileText, EditsAfterALongNonAsciiPathOnTheSameLine) {
     text.SetElementText(Nth(text.Document(), L"DelphiLibraryPath"), L"C:\\Curto");
     EXPECT_EQ(text.Bytes(), Replace(Replace(source, ">C:\\Old<", ">C:\\Novo\xC3\xA9<"), ">" + path + "<", ">C:\\Curto<"));
 }
+
+TEST(ProjectFileText, RefusesBytesThatDoNotDecodeWithoutLoss) {
+    // Edits find their place by encoding the text before them again: bytes that do not come back the same (an
+    // invalid UTF-8 sequence, an odd last byte of UTF-16) would put them at the wrong offsets.
+    for (const std::string& bytes : {std::string("<Project><P>a\xC3</P><Q>x</Q></Project>"),
+                                     std::string("<Project><P>\xED\xA0\x80</P></Project>"),
+                                     Utf16(L"<Project><P>x</P></Project>", false) + "<"}) {
+        EXPECT_THROW(TProjectFileText(bytes, L"bad.proj"), EXmlError) << bytes;
+    }
+}
