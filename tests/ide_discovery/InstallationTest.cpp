@@ -348,8 +348,9 @@ TEST(ConfigData, SectionsAreSubkeysOfThePerUserKey) {
     data.WriteString(L"", L"Top", L"level");
     EXPECT_EQ(RegKey::Open(HKEY_CURRENT_USER, userKey).ReadString(L"Top"), L"level");
 
-    // A value that is not text is reported, not read as something else.
+    // A value that is not text is reported when asked for by name, not read as something else; a section's
+    // listing passes over it, so that one such value cannot block the whole list.
     EXPECT_THROW(data.ReadString(L"Numbers", L"Count", L""), ERegistryException);
-    EXPECT_THROW(data.ReadSectionValues(L"Numbers"), ERegistryException);
+    EXPECT_EQ(data.ReadSectionValues(L"Numbers").Count(), 0);
     EXPECT_EQ(data.ReadSection(L"Numbers"), std::vector<std::wstring>{L"Count"});
 }
