@@ -10,10 +10,14 @@
 namespace {
 // The long form folded for comparison: two paths are the same exactly when these are equal.
 std::wstring ComparisonKey(std::wstring_view Path) { return Text::UpperCaseOrdinal(LongPathForm(Path)); }
+
+// The most characters a path the system can name may have; a longer text names nothing, and some systems (Wine)
+// take time that grows with the square of its length to find that out.
+constexpr size_t kLongestPath = 32767;
 }  // namespace
 
 std::wstring LongPathForm(std::wstring_view Path) {
-    if (Path.empty()) return std::wstring(Path);
+    if (Path.empty() || Path.size() > kLongestPath) return std::wstring(Path);
     const std::wstring text(Path);
     if (GetFileAttributesW(text.c_str()) == INVALID_FILE_ATTRIBUTES) return text;
     const std::wstring full = FileSystem::FullPathName(text);

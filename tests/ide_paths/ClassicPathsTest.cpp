@@ -74,9 +74,16 @@ TEST(PathLists, LargeListsMergeWithEveryDuplicateFound) {
     std::wstring list, added;
     for (int i = 0; i < 25000; ++i) list += (i ? L";" : L"") + Text::Format(L"C:\\Components\\Vendor%05d\\Lib", i);
     for (int i = 24990; i < 25010; ++i) added += (i > 24990 ? L";" : L"") + Text::Format(L"c:\\COMPONENTS\\vendor%05d\\lib", i);
+    // An entry longer than any path the system can name is compared as its text (its letter case ignored); one
+    // of many "C:.." segments is what made Wine's path handling take seconds over it.
+    std::wstring tooLong;
+    while (tooLong.size() <= 40000) tooLong += L"C:..\\rel+";
+    list += L";" + tooLong;
+    added += L";" + Text::UpperCaseOrdinal(tooLong) + L";" + tooLong + L"x";
     const std::wstring merged = MergePathList(list, added);
     std::wstring expected = list;
     for (int i = 25000; i < 25010; ++i) expected += Text::Format(L";c:\\COMPONENTS\\vendor%05d\\lib", i);
+    expected += L";" + tooLong + L"x";
     EXPECT_EQ(merged, expected);
 }
 
