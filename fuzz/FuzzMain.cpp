@@ -99,7 +99,7 @@ int Worker(const std::string& targetName, const std::wstring& seedsRoot, unsigne
     if (!map) return 2;
     auto* shared = static_cast<SharedState*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedState)));
     if (!shared) return 2;
-    FileSystem::ForceDirectories(scratch);
+    if (!FileSystem::ForceDirectories(scratch)) return 2;
 
     const std::vector<std::string> seeds = LoadSeeds(seedsRoot + L"\\" + Widen(target->Seeds));
     TMutator mutator(seed, target->Tokens, maxSize);
@@ -124,7 +124,10 @@ struct Tally {
 };
 
 void SaveFault(const std::wstring& folder, const char* kind, int number, const SharedState& shared, const std::wstring& why) {
-    FileSystem::ForceDirectories(folder);
+    if (!FileSystem::ForceDirectories(folder)) {
+        std::printf("  %s-%d: not saved, the folder %ls cannot be created\n", kind, number, folder.c_str());
+        return;
+    }
     const std::wstring base = folder + L"\\" + Widen(kind) + L"-" + std::to_wstring(number);
     FileSystem::WriteAllBytes(base + L".bin", std::string_view(shared.Input, static_cast<size_t>(shared.Size)));
     FileSystem::WriteAllBytes(base + L".txt", Text::ToUtf8(why + L"\r\n"));
@@ -232,7 +235,10 @@ int Replay(int argc, wchar_t** argv) {
     if (!target) return 2;
     EndProcessOnCrash();
     const std::wstring scratch = FileSystem::TempDirectory() + L"qz-fuzz-replay";
-    FileSystem::ForceDirectories(scratch);
+    if (!FileSystem::ForceDirectories(scratch)) {
+        std::fprintf(stderr, "the folder %ls cannot be created\n", scratch.c_str());
+        return 2;
+    }
     int faults = 0;
     for (int i = 3; i < argc; ++i) {
         const std::string input = FileSystem::ReadAllBytes(argv[i]);
