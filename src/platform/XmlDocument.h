@@ -62,9 +62,6 @@ public:
     const XmlSourcePosition& StartPosition() const { return FStartPosition; }
     const XmlSourcePosition& EndPosition() const { return FEndPosition; }
 
-    // Replaces the element's children by one text node.
-    void SetText(std::wstring text);
-
 private:
     friend class XmlDocument;
     friend class XmlTreeBuilder;
