@@ -3,28 +3,13 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/ComApartment.h"
 #include "platform/UniqueHandle.h"
 
 namespace ui {
 
-namespace {
-// COM for the browser's new dialog style, for the length of one call; an apartment that already exists is kept.
-class ComScope {
-public:
-    ComScope() : FInitialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-    ~ComScope() {
-        if (FInitialized) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    bool FInitialized;
-};
-}  // namespace
-
 std::optional<std::wstring> TShellFolderBrowser::BrowseForFolder(HWND owner, const std::wstring& text, UINT flags) {
-    ComScope com;
+    ComApartment com;  // the browser's new dialog style needs COM
     wchar_t displayName[MAX_PATH] = L"";
     BROWSEINFOW info{};
     info.hwndOwner = owner;

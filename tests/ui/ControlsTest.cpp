@@ -2,11 +2,15 @@
 // and the window's DPI, keyboard navigation and accelerators work, and errors in handlers are reported.
 #include <gtest/gtest.h>
 
+#include <shobjidl.h>
+
 #include <thread>
 
 #include "MessageBoxCloser.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "platform/ComApartment.h"
+#include "platform/UniqueHandle.h"
 #include "rtl/Exception.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -17,6 +21,8 @@
 #include "ui/LinkLabel.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
+#include "ui/ProgressBar.h"
+#include "ui/TaskbarProgress.h"
 #include "ui/Wizard.h"
 
 using namespace ui;
@@ -25,8 +31,9 @@ namespace {
 
 class TestForm : public TForm {
 public:
-    TestForm(int width, int height) {
+    TestForm(int width, int height, bool windowless = false) {
         TFormArgs args;
+        args.Windowless = windowless;
         args.Caption = L"test";
         args.ClientWidth = width;
         args.ClientHeight = height;
@@ -275,4 +282,64 @@ TEST(Controls, AfterARealMessageBoxTheFocusGoesBackToTheControlThatHadIt) {
         EXPECT_EQ(control->Handle(), GetFocus()) << "not on the form itself";
     }
     EXPECT_EQ(3u, closer.Texts().size());
+}
+
+// The bar keeps its position between 0 and its maximum (at least 1), whatever order the two are set in; a
+// window answers from the common control itself, a window-free form from the object.
+TEST(Controls, ProgressBarKeepsItsPositionWithinItsRangeWithOrWithoutAWindow) {
+    struct Case {
+        int max, position;
+        int expectedMax, expectedPosition;
+    };
+    const Case cases[] = {{12, 5, 12, 5}, {12, 12, 12, 12}, {12, 13, 12, 12}, {12, -1, 12, 0}, {0, 1, 1, 1}, {-4, 3, 1, 1}};
+    for (const bool windowless : {false, true}) {
+        SCOPED_TRACE(windowless ? "windowless" : "window");
+        TestForm form(300, 100, windowless);
+        TProgressBar* bar = TProgressBar::Create(form, {.Common = {.Bounds = {10, 10, 200, 18}}, .Max = 50});
+        form.Show();
+        EXPECT_EQ(windowless, bar->Handle() == nullptr);
+        EXPECT_EQ(50, bar->Max());
+        EXPECT_EQ(0, bar->Position());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "max " << c.max << ", position " << c.position);
+            bar->SetMax(c.max);
+            bar->SetPosition(c.position);
+            EXPECT_EQ(c.expectedMax, bar->Max());
+            EXPECT_EQ(c.expectedPosition, bar->Position());
+        }
+        // A maximum below the position takes the position down with it.
+        bar->SetMax(10);
+        bar->SetPosition(9);
+        bar->SetMax(4);
+        EXPECT_EQ(4, bar->Position());
+    }
+}
+
+// Whether the taskbar button can show progress is the shell's to say: the object agrees with a direct call of
+// the shell's taskbar list for the same window, and where the shell refuses (or has no list) the calls fail
+// nothing. Without a window nothing is asked of the shell at all.
+TEST(Controls, TaskbarProgressIsShownWhereTheShellTakesItAndFailsNothingElsewhere) {
+    TestForm form(300, 100);
+    form.Show();
+    TestSupport::PumpMessages(30);
+    HRESULT shell = E_NOINTERFACE;
+    {
+        ComApartment com;
+        ComPtr<ITaskbarList3> list;
+        if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3, list.put_void()))) {
+            shell = list->HrInit();
+            if (SUCCEEDED(shell)) shell = list->SetProgressValue(form.Handle(), 1, 4);
+            if (SUCCEEDED(shell)) shell = list->SetProgressState(form.Handle(), TBPF_ERROR);
+            if (SUCCEEDED(shell)) shell = list->SetProgressState(form.Handle(), TBPF_NOPROGRESS);
+        }
+    }
+    {
+        TTaskbarProgress progress(form.Handle());
+        for (const TTaskbarState state : {TTaskbarState::tsNormal, TTaskbarState::tsError, TTaskbarState::tsNone})
+            progress.Show(state, 3, 12);
+        EXPECT_EQ(SUCCEEDED(shell), progress.Available()) << std::hex << shell;
+    }
+    TTaskbarProgress none(nullptr);
+    none.Show(TTaskbarState::tsError, 1, 2);
+    EXPECT_FALSE(none.Available());
 }
