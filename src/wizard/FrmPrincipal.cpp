@@ -224,9 +224,23 @@ void TfrmPrincipal::CreateInstallationPage() {
     lbInfo = TListBox::Create(*pnlInfoCompilador, list);
 
     TMemoArgs memo;
-    memo.Common = At(11, 72, 621, 270);
+    memo.Common = At(11, 72, 621, 228);
     memo.Common.Anchors = akLeft | akTop | akRight | akBottom;
     mmoLog = TMemo::Create(page, memo);
+
+    // Between the log and the buttons: the step under way, then the bar.
+    TLabelArgs step;
+    step.Common = At(11, 306, 621, 14);
+    step.Common.Anchors = akLeft | akRight | akBottom;
+    step.Common.Font = Font().WithColor(RGB(9, 110, 169));
+    step.AutoSize = false;
+    step.EndEllipsis = true;
+    lblProgresso = TLabel::Create(page, step);
+    TProgressBarArgs bar;
+    bar.Common = At(11, 324, 621, 18);
+    bar.Common.Anchors = akLeft | akRight | akBottom;
+    pbProgresso = TProgressBar::Create(page, bar);
+    FProgress = std::make_unique<TRunProgress>(*pbProgresso, *lblProgresso, FCountErros);
 
     TButtonArgs log;
     log.Common = At(12, 355, 157, 25);

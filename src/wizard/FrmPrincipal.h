@@ -39,8 +39,10 @@
 #include "ui/Memo.h"
 #include "ui/MessageDialogs.h"
 #include "ui/Panel.h"
+#include "ui/ProgressBar.h"
 #include "ui/ShellLauncher.h"
 #include "ui/Wizard.h"
+#include "wizard/RunProgress.h"
 
 class TfrmPrincipal;
 class TBorlandCommandLineTool;
@@ -97,6 +99,8 @@ public:
     TTipoInstalacao TipoInstalacao() const { return FTipoInstalacao; }
     int CountErros() const { return FCountErros; }
     bool InstacaoConcluida() const { return FInstacaoConcluida; }
+    // The run's progress: steps done of all, the taskbar button's state.
+    const TRunProgress& Progress() const { return *FProgress; }
     const std::wstring& DisplayUniGui() const { return FDisplayUniGui; }
     bool Mobile() const { return FMobile; }
     int Version() const { return vVersion; }
@@ -195,6 +199,9 @@ public:
     ui::TPanel* pnlInfoCompilador = nullptr;
     ui::TListBox* lbInfo = nullptr;
     ui::TMemo* mmoLog = nullptr;
+    // The run's progress: the step under way in words, and the steps done of all.
+    ui::TLabel* lblProgresso = nullptr;
+    ui::TProgressBar* pbProgresso = nullptr;
     ui::TButton* btnVisualizarLog = nullptr;
     ui::TButton* btnInstalar = nullptr;
 
@@ -224,7 +231,8 @@ private:
     // Returns when the loop over the ticked lines is over: all done, the 64-bit uniGUI preparation, or Yes to the
     // log question.
     void WorkOnVersions(TRunButtons& Buttons);
-    TVersionOutcome WorkOnVersion(int Line, TRunButtons& Buttons);
+    // Version: the line's place among the ticked ones (0 for the first).
+    TVersionOutcome WorkOnVersion(int Line, int Version, TRunButtons& Buttons);
     // The buttons disabled, the line selected, its paths derived, the info list and the log's header written.
     void BeginVersion(int Line, TRunButtons& Buttons);
     void GeneratePackageFile();
@@ -267,6 +275,8 @@ private:
     std::function<void(TfrmPrincipal& Form)> FRunInstallationStandIn;
     std::function<void(const std::wstring& Line)> FOnRunLine;
     int FRunDepth = 0;
+    // The run's progress on the Installation page and the taskbar button.
+    std::unique_ptr<TRunProgress> FProgress;
 
     std::unique_ptr<TBorRADToolInstallations> FRadToolInstall;
     TBDSPlatform FPlatform = bpWin32;

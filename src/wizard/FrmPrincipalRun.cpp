@@ -69,24 +69,37 @@ void TfrmPrincipal::RunInstallation() {
     TRunScope scope(*this);
     FCountErros = 0;
     FInstacaoConcluida = false;
-    {
+    int versions = 0;
+    for (int line = 0; line < chkDelphiVersion->Count(); ++line) versions += chkDelphiVersion->Checked(line) ? 1 : 0;
+    FProgress->Start(versions, Handle());
+    try {
         TRunButtons buttons(*this);
         WorkOnVersions(buttons);
+    } catch (...) {
+        FProgress->Finish(TRunEnd::reStoppedByError);
+        throw;
     }
+    FProgress->Finish(TRunEnd::reCompleted);
     CloseRun();
 }
 
 void TfrmPrincipal::WorkOnVersions(TRunButtons& Buttons) {
+    int version = 0;
     for (int line = 0; line < chkDelphiVersion->Count(); ++line) {
         if (!chkDelphiVersion->Checked(line)) continue;
-        if (WorkOnVersion(line, Buttons) == TVersionOutcome::voEndRun) return;
+        if (WorkOnVersion(line, version++, Buttons) == TVersionOutcome::voEndRun) return;
     }
 }
 
-TfrmPrincipal::TVersionOutcome TfrmPrincipal::WorkOnVersion(int Line, TRunButtons& Buttons) {
+TfrmPrincipal::TVersionOutcome TfrmPrincipal::WorkOnVersion(int Line, int Version, TRunButtons& Buttons) {
+    auto enter = [&, name = chkDelphiVersion->Item(Line)](TRunPhase phase) { FProgress->Enter(Version, name, phase); };
+    enter(TRunPhase::rpPrepare);
     BeginVersion(Line, Buttons);
+    enter(TRunPhase::rpGenerate);
     GeneratePackageFile();
+    enter(TRunPhase::rpRemove);
     RemoveEarlierInstallations();
+    enter(TRunPhase::rpLibrary);
     PrepareLibraryFolder();
     if (FTipoInstalacao == TTipoInstalacao::UniGui) (void)CopyUniGuiFolder();
     if (FTipoInstalacao == TTipoInstalacao::UniGui && cmbPlatform->ItemIndex() == 1) {
@@ -94,8 +107,12 @@ TfrmPrincipal::TVersionOutcome TfrmPrincipal::WorkOnVersion(int Line, TRunButton
         return TVersionOutcome::voEndRun;
     }
     const std::unique_ptr<TStringList> packages = BuildPackageList(FTipoInstalacao, vVersionNumber);
+    enter(TRunPhase::rpCompile);
     BuildPackages(*packages, TPackageStep::psCompile);
+    enter(TRunPhase::rpInstall);
     InstallPackagesOrSayWhyNot(*packages);
+    // Before the question, so a failed version shows on the bar and the taskbar button while it is asked.
+    FProgress->FinishVersion(Version);
     return CloseVersion();
 }
 

@@ -8,6 +8,7 @@
 
 #include "BuildSettings.h"
 #include "RunHarness.h"
+#include "Screenshot.h"
 #include "SimulatedIde.h"
 #include "StandInCompiler.h"
 #include "TestSupport.h"
@@ -121,25 +122,43 @@ TEST(InstallationRun, CloudOnWin32InstallsEveryTickedVersionAndEndsOnFinalizatio
         }
     }
     // The first compile waits until a second has passed since the first log line, so the two versions'
-    // logs, named by the second they start in, are two files.
-    WriteStandInSwitches(product / L"Packages\\TCloudTarvex.dpk", "wait-for=" + Text::ToUtf8(product / L"Packages\\go.flag"));
-    WhenReady release([&] { return !product.LogFiles().empty(); },
+    // logs, named by the second they start in, are two files. While it waits, the step under way is read
+    // off the window (its text as the system keeps it: the window's thread is busy with the compiler).
+    const std::wstring flag = product / L"Packages\\go.flag";
+    WriteStandInSwitches(product / L"Packages\\TCloudTarvex.dpk", "wait-for=" + Text::ToUtf8(flag));
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    const HWND stepWindow = frm.lblProgresso->Handle();
+    const COLORREF stepColor = frm.lblProgresso->Font().Color;
+    std::wstring stepWhileCompiling;
+    WhenReady release([&] { return LogHas(product, L"Waiting for " + flag); },
                       [&] {
+                          wchar_t text[256] = L"";
+                          InternalGetWindowText(stepWindow, text, 256);
+                          stepWhileCompiling = text;
                           Sleep(1100);
-                          WriteFileBytes(product / L"Packages\\go.flag", "");
+                          WriteFileBytes(flag, "");
                       });
 
-    Wizard w(CloudIni);
     const int lineD7 = w.LineOf(L"Delphi 7"), lineRio = w.LineOf(L"Delphi 10.3 Rio");
     w.ToInstallation(product.Root(), {lineD7, lineRio}, 0);
     w.Run();
-    TfrmPrincipal& frm = *w.Frm;
 
     ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
     EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
     EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
     EXPECT_TRUE(frm.InstacaoConcluida());
     EXPECT_EQ(0, frm.CountErros());
+
+    // Progress: six steps per version, all done; the taskbar button plain again.
+    EXPECT_EQ(L"Delphi 7 (1 de 2): Compilando os pacotes...", stepWhileCompiling);
+    EXPECT_EQ(12, frm.pbProgresso->Max());
+    EXPECT_EQ(12, frm.pbProgresso->Position());
+    EXPECT_EQ(ui::TProgressState::psNormal, frm.pbProgresso->State());
+    EXPECT_EQ(L"Instalação concluída.", frm.lblProgresso->Caption());
+    EXPECT_EQ(stepColor, frm.lblProgresso->Font().Color);
+    ASSERT_NE(nullptr, frm.Progress().Taskbar());
+    EXPECT_EQ(ui::TTaskbarState::tsNone, frm.Progress().Taskbar()->Requested());
 
     const std::wstring packages = product / L"Packages\\";
     const std::wstring libD7 = product / L"Lib\\Delphi\\LibD7", libRio = product / L"Lib\\Delphi\\LibD26";
@@ -378,7 +397,19 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     probe = Probe{};
     probed = &frm;
     probedProduct = &product;
+    // The progress as each question shows it: the version's steps done, and the failure on the bar and the
+    // taskbar button.
+    struct Shown {
+        int position, max;
+        ui::TProgressState state;
+        ui::TTaskbarState taskbar;
+        std::wstring step;
+    };
+    std::vector<Shown> shown;
     w.Harness.Dialogs->OnShow = [&](const RecordedBox&) {
+        const ui::TTaskbarProgress* taskbar = frm.Progress().Taskbar();
+        shown.push_back({frm.pbProgresso->Position(), frm.pbProgresso->Max(), frm.pbProgresso->State(),
+                         taskbar ? taskbar->Requested() : ui::TTaskbarState::tsNone, frm.lblProgresso->Caption()});
         if (probe.taken) return;
         SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
             KillTimer(nullptr, id);
@@ -418,6 +449,25 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     EXPECT_TRUE(w.Enabled(K::bkCancel));
     EXPECT_TRUE(w.Harness.Shell->Calls.empty()) << "No: the log is not opened";
 
+    ASSERT_EQ(2u, shown.size());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(6 * (i + 1), shown[i].position);
+        EXPECT_EQ(12, shown[i].max);
+        EXPECT_EQ(ui::TProgressState::psError, shown[i].state);
+        EXPECT_EQ(ui::TTaskbarState::tsError, shown[i].taskbar);
+    }
+    EXPECT_EQ(L"Delphi 7 (1 de 2): terminada com erros.", shown[0].step);
+    EXPECT_EQ(L"Delphi 10.3 Rio (2 de 2): terminada com erros.", shown[1].step);
+    // After the run: every step went by, the failure stays on the bar, the words (in red) and the button.
+    SaveWindowScreenshot(frm.Handle(), L"wizard_run_failed_compile");
+    const COLORREF words = frm.lblProgresso->Font().Color;
+    EXPECT_TRUE(GetRValue(words) > 128 && GetGValue(words) < 64 && GetBValue(words) < 64) << std::hex << words;
+    EXPECT_EQ(12, frm.pbProgresso->Position());
+    EXPECT_EQ(ui::TProgressState::psError, frm.pbProgresso->State());
+    EXPECT_EQ(L"Instalação terminada com 1 erro(s); veja o log.", frm.lblProgresso->Caption());
+    EXPECT_EQ(ui::TTaskbarState::tsError, frm.Progress().Taskbar()->Requested());
+
     const std::wstring packages = product / L"Packages\\";
     const std::vector<std::wstring> copyRefused{L"", L"COPIANDO PASTAS...",
                                                 L"pasta do uniGUI não informada: a pasta tarvex não foi copiada."};
@@ -452,6 +502,10 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     EXPECT_EQ(L"Abortando... Ocorreram erros na compilação dos pacotes.", memo.back());
     EXPECT_FALSE(w.Enabled(K::bkNext));
     EXPECT_TRUE(frm.btnInstalar->Enabled());
+    // The run ended with the first version: the second one's steps are not done.
+    EXPECT_EQ(6, frm.pbProgresso->Position());
+    EXPECT_EQ(12, frm.pbProgresso->Max());
+    EXPECT_EQ(ui::TTaskbarState::tsError, frm.Progress().Taskbar()->Requested());
 }
 
 // A click waiting in the queue when the run starts (the user pressed Back just then) finds the buttons
@@ -585,6 +639,12 @@ TEST(InstallationRun, Win64OnAnInstallationThatCannotBuildItStopsWithThePlatform
     EXPECT_TRUE(w.Enabled(K::bkBack));
     EXPECT_TRUE(w.Enabled(K::bkNext));
     EXPECT_TRUE(w.Enabled(K::bkCancel));
+    // Stopped in the removal of earlier installations, the third of the version's six steps.
+    EXPECT_EQ(2, frm.pbProgresso->Position());
+    EXPECT_EQ(6, frm.pbProgresso->Max());
+    EXPECT_EQ(ui::TProgressState::psError, frm.pbProgresso->State());
+    EXPECT_EQ(L"Instalação interrompida por um erro.", frm.lblProgresso->Caption());
+    EXPECT_EQ(ui::TTaskbarState::tsError, frm.Progress().Taskbar()->Requested());
     ExpectLines(ReadLog(product.LogFiles().at(0)),
                 Concat({Header(frm, product.Root(), L"Delphi 7", frm.InstallationOfLine(0), L"Win64"),
                         {L"", L"Criando os dpk da versão selecionada...", L"Removendo instalações antigas..."}}));

@@ -4,6 +4,8 @@
 // and logs as a wizard run, and that /VERYSILENT creates no window at all.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "SimulatedIde.h"
@@ -266,8 +268,10 @@ TEST(UnattendedInstall, SilentModeCreatesNoWindowAtAll) {
         if (display == TUnattendedDisplay::udSilent) {
             EXPECT_EQ(std::vector<std::wstring>{}, watch.Classes());
         } else {
-            // The watch does see windows: the progress display shows the wizard's own.
-            EXPECT_NE(watch.Classes().end(), std::find(watch.Classes().begin(), watch.Classes().end(), L"QZForm"));
+            // The watch does see windows: the progress display shows the wizard's own, with its progress bar.
+            for (const wchar_t* cls : {L"QZForm", PROGRESS_CLASSW})
+                EXPECT_NE(watch.Classes().end(), std::find(watch.Classes().begin(), watch.Classes().end(), cls))
+                    << Text::ToUtf8(cls);
         }
     }
     EXPECT_TRUE(Registered(d7, product.Root() + L"Lib\\Delphi\\LibD7\\TCloudTarvex.bpl"));

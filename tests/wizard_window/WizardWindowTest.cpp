@@ -12,6 +12,7 @@
 #include "WizardHarness.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
+#include "platform/UniqueHandle.h"
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
@@ -518,7 +519,57 @@ TEST_F(WizardWindow, ScreenshotsOfEveryPage) {
     frm->ShowRunInfo();
     frm->mmoLog->AddLine(L"Caminho: C:\\Comp\\\r\nVersão do delphi: Delphi 10.3 Rio (1)");
     frm->mmoLog->AddLine(L"Removendo instalações antigas...");
+    frm->pbProgresso->SetMax(12);
+    frm->pbProgresso->SetPosition(8);
+    frm->lblProgresso->SetCaption(L"Delphi 10.3 Rio (2 de 2): Removendo instalações antigas...");
     shot(L"wizard_3_installation");
     frm->Wizard->SelectNextPage();
     shot(L"wizard_4_finalization");
+}
+
+// The step under way and the bar sit between the log and the buttons at every DPI: nothing of the
+// Installation page overlaps, and everything stays inside the page.
+TEST_F(WizardWindow, TheInstallationPageKeepsTheProgressApartFromTheLogAndTheButtonsAtEveryDpi) {
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    ToInstallation(*frm, {0}, 0);
+    frm->lblProgresso->SetCaption(L"Delphi 10.3 Rio (1 de 1): Compilando os pacotes...");
+    frm->pbProgresso->SetMax(6);
+    frm->pbProgresso->SetPosition(4);
+    for (const UINT dpi : {96u, 120u, 144u}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{0, 0, 1000, 800};
+        SendMessageW(frm->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        ASSERT_EQ(dpi, frm->CurrentDpi());
+        const std::vector<std::pair<const char*, const ui::TControl*>> controls{
+            {"info", frm->pnlInfoCompilador}, {"log", frm->mmoLog},           {"step", frm->lblProgresso},
+            {"bar", frm->pbProgresso},        {"log button", frm->btnVisualizarLog}, {"run button", frm->btnInstalar}};
+        RECT page;
+        GetClientRect(frm->wzPageInstalation->Handle(), &page);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const RECT a = controls[i].second->ClientBoundsInParent();
+            EXPECT_TRUE(controls[i].second->Showing()) << controls[i].first;
+            EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= page.right && a.bottom <= page.bottom) << controls[i].first;
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const RECT b = controls[j].second->ClientBoundsInParent();
+                RECT both;
+                EXPECT_FALSE(IntersectRect(&both, &a, &b)) << controls[i].first << " and " << controls[j].first;
+            }
+        }
+        // The step's text fits its label in the label's own font.
+        const HWND step = frm->lblProgresso->Handle();
+        const unique_hdc_window dc = GetWindowDc(step);
+        ASSERT_TRUE(dc);
+        const unique_select_object font =
+            SelectObjectScoped(dc.get().Dc, reinterpret_cast<HGDIOBJ>(SendMessageW(step, WM_GETFONT, 0, 0)));
+        ASSERT_TRUE(font);
+        SIZE text{};
+        const std::wstring caption = frm->lblProgresso->Caption();
+        GetTextExtentPoint32W(dc.get().Dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+        const RECT label = frm->lblProgresso->ClientBoundsInParent();
+        EXPECT_LE(text.cy, label.bottom - label.top);
+        EXPECT_LE(text.cx, label.right - label.left);
+        if (dpi == 144) SaveWindowScreenshot(frm->Handle(), L"wizard_3_installation_144dpi");
+    }
 }
