@@ -3,6 +3,7 @@
 #include "common/QZGlobal.h"
 #include "common/QZUtils.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderPathCheck.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
 
@@ -39,29 +40,6 @@ std::optional<TUninstallEntry> ReadEntry(const wchar_t* keyPath) {
         return std::nullopt;  // a key that exists but cannot be opened counts as missing
     }
 }
-
-// A folder's full path in its long form where it exists, without a trailing separator, so that two ways of
-// writing one folder (relative, with "." or "..", 8.3 names, a final separator) come out the same.
-std::wstring CanonicalPath(const std::wstring& path) {
-    std::wstring full = FileSystem::LongPathName(FileSystem::FullPathName(path));
-    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-    return full;
-}
-
-bool SamePathText(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
-// inner is outer or lies somewhere under it.
-bool SameOrInside(const std::wstring& inner, const std::wstring& outer) {
-    if (inner.size() < outer.size() || !SamePathText(std::wstring_view(inner).substr(0, outer.size()), outer))
-        return false;
-    if (inner.size() == outer.size()) return true;
-    return outer.back() == L'\\' || inner[outer.size()] == L'\\';
-}
-
-bool Overlap(const std::wstring& a, const std::wstring& b) { return SameOrInside(a, b) || SameOrInside(b, a); }
 
 }  // namespace
 
@@ -116,7 +94,7 @@ TCopyOutcome CopyTarvexFolder(const std::wstring& uniGuiFolderText, const std::w
     const std::wstring source = rootFolder + L"tarvex";
     // The old copy is deleted before the new one is made: a destination that overlaps the root folder would
     // take the product with it. The source lies in the root folder, so this covers it too.
-    if (Overlap(CanonicalPath(destination), CanonicalPath(rootFolder))) {
+    if (FolderPathCheck::Overlap(FileSystem::FullPathName(destination), FileSystem::FullPathName(rootFolder))) {
         log(L"falha: o destino " + destination + L" coincide com a pasta raiz " + rootFolder +
             L", está dentro dela ou a contém; a pasta tarvex não foi copiada.");
         return TCopyOutcome::coRefused;
