@@ -1,0 +1,294 @@
+// ./run bench: every benchmark, each against its bare baseline, runs interleaved; one table at the end.
+//   1. start-up with 10 IDEs to a window that answers (QZInstaller.exe vs bench_bare_startup.exe, from outside)
+//   2. a 1 MB EnvOptions.proj: two evaluations, one path-list edit and the save (vs reading and writing the file)
+//   3. one version's run with the compiler's time taken out (vs the registry writes, EnvOptions.proj rewrites
+//      and log lines the run must do), with the sample and with the 1 MB EnvOptions.proj
+//   4. the longest time the window does not answer during a run (4 s compiles, 1 MB EnvOptions.proj), and
+//   5. the peak working set during a run (QZInstaller.exe driven from outside; the bare window as baseline)
+//   6. the size of the product executable
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "BareIo.h"
+#include "BenchMachine.h"
+#include "BenchTable.h"
+#include "OutsideWindow.h"
+#include "TestSupport.h"
+#include "WizardHarness.h"
+#include "ide/BDSInstallation.h"
+#include "packaging/DCC32.h"
+#include "platform/FileSystem.h"
+#include "rtl/Text.h"
+#include "wizard/InstallationRun.h"
+
+using namespace Bench;
+
+namespace {
+
+std::wstring BareStartup() { return BinFolder() + L"\\bench_bare_startup.exe"; }
+
+// 1.
+TRow StartUp() {
+    TMachine machine(false);
+    const std::wstring product = machine.CopyInstaller();
+    const std::wstring bare = BareStartup();
+    auto timed = [](const std::wstring& exe) {
+        TOutsideProgram program(exe);
+        return program.WaitUntilAnswering(program.StartedAt());
+    };
+    const TPairs pairs = Interleave(7, [&] { return timed(product); }, [&] { return timed(bare); });
+    return RatioRow(L"start-up, 10 IDEs, to a window that answers", pairs, 1.3);
+}
+
+// 2.
+TRow EnvOptionsWork() {
+    TMachine machine(true);
+    TestSupport::TempFolder folder(L"bench envoptions");
+    const std::wstring copy = folder / L"EnvOptions.proj";
+    FileSystem::WriteAllBytes(copy, FileSystem::ReadAllBytes(machine.Rio().EnvOptionsPath()));
+    TBDSInstallation installation(machine.Rio().ConfigDataLocation());
+    const std::wstring added = L";C:\\Bench\\Lib";
+    auto program = [&] {
+        const double start = NowMs();
+        (void)installation.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false);
+        std::wstring browsing = installation.ReadEnvOptionsProperty(L"DelphiBrowsingPath", bpWin32, true);
+        if (Text::EndsWith(browsing, added))
+            browsing.resize(browsing.size() - added.size());
+        else
+            browsing += added;
+        installation.WriteEnvOptionsProperty(L"DelphiBrowsingPath", browsing, bpWin32);
+        return NowMs() - start;
+    };
+    auto baseline = [&] {
+        const double start = NowMs();
+        BareIo::ReadChangeAndReplace(copy);
+        return NowMs() - start;
+    };
+    const TPairs pairs = Interleave(15, program, baseline);
+    return RatioRow(L"1 MB EnvOptions.proj: 2 evaluations, 1 path-list edit, save", pairs, 2.0);
+}
+
+// 3.
+TRow OneVersionRun(bool big) {
+    TMachine machine(big);
+    TestSupport::ConfigIniBesideExecutable ini(std::string("[TIPO]\r\nPACOTE=Cloud\r\n"));
+    TestSupport::WizardHarness harness;
+    harness.Hooks = TInstallationRun::Hooks();
+    std::unique_ptr<TfrmPrincipal> frm = harness.Open();
+    using K = ui::TWizardButtonKind;
+    frm->Wizard->Button(K::bkNext)->Click();
+    frm->edtDiretorio->SetText(machine.ProductRoot());
+    int line = -1;
+    for (int i = 0; i < frm->chkDelphiVersion->Count(); ++i)
+        if (frm->chkDelphiVersion->Item(i) == L"Delphi 10.3 Rio") line = i;
+    if (line < 0) throw Exception(L"no Delphi 10.3 Rio line");
+    frm->chkDelphiVersion->SetChecked(line, true);
+    frm->cmbPlatform->SetItemIndex(0);
+    frm->ckbRemoverArquivosAntigos->SetChecked(true);
+    frm->Wizard->Button(K::bkNext)->Click();
+    if (frm->Wizard->ActivePage() != frm->wzPageInstalation) throw Exception(L"the Installation page did not open");
+
+    // The compiler's time, from the moment the tool starts it to the moment it has ended, is taken out; so are
+    // the log lines it writes meanwhile.
+    TBorRADToolInstallation& installation = frm->RadToolInstall()->Installations(frm->InstallationOfLine(line));
+    TDCC32& tool = installation.DCC32();
+    double compilerMs = 0, compileStart = 0;
+    int compilerLines = 0, linesAtStart = 0;
+    auto logLines = [&] {
+        const std::wstring path = frm->LogGenerator();
+        if (!FileSystem::FileExists(path)) return 0;
+        const std::string text = FileSystem::ReadAllBytes(path);
+        int n = 0;
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+        return n;
+    };
+    auto before = tool.OnBeforeExecute();
+    tool.SetOnBeforeExecute([&, before](TBorlandCommandLineTool& sender) {
+        if (before) before(sender);
+        compileStart = NowMs();
+        linesAtStart = logLines();
+    });
+    tool.SetOnAfterExecute([&](TBorlandCommandLineTool&) {
+        compilerLines += logLines() - linesAtStart;
+        compilerMs += NowMs() - compileStart;
+    });
+
+    int runLines = 0;
+    auto program = [&] {
+        machine.Reset();
+        compilerMs = 0;
+        compilerLines = 0;
+        const double start = NowMs();
+        frm->btnInstalar->Click();
+        const double total = NowMs() - start;
+        if (frm->CountErros() != 0 || !frm->InstacaoConcluida()) throw Exception(L"the run failed; see " + frm->LogGenerator());
+        runLines = logLines() - compilerLines;
+        frm->Wizard->SetActivePage(frm->wzPageInstalation);
+        return total - compilerMs;
+    };
+    (void)program();  // the first run tells how many lines the run itself writes
+
+    TestSupport::TempFolder folder(L"bench run");
+    BareIo::TRunWrites writes;
+    writes.UserKey = L"Software\\QZBench\\Run";
+    writes.EnvOptionsPath = folder / L"EnvOptions.proj";
+    writes.LogPath = folder / L"run.log";
+    // The earlier installation's folder leaves the search and browsing paths; the library folder joins the
+    // browsing, search and debug paths and the Sources folder the search path.
+    writes.PathListWrites = 6;
+    writes.LogLines = runLines;
+    FileSystem::WriteAllBytes(writes.EnvOptionsPath, EnvOptionsText(big));
+    auto baseline = [&] {
+        BareIo::PrepareRunWrites(writes);
+        const double start = NowMs();
+        BareIo::RunWrites(writes);
+        return NowMs() - start;
+    };
+    const TPairs pairs = Interleave(7, program, baseline, false);
+    BareIo::CleanRunWrites(writes);
+    Say(L"  " + std::to_wstring(runLines) + L" log lines of the run's own, " + std::to_wstring(compilerLines) +
+        L" of the compiler");
+    return RatioRow(big ? L"one version's run without the compiler, 1 MB EnvOptions.proj"
+                        : L"one version's run without the compiler, sample EnvOptions.proj",
+                    pairs, 1.5);
+}
+
+// 4 and 5: the real installer driven from outside through one run of BDS 20.0 (the last line of the list).
+struct TDrivenRun {
+    double LongestWaitMs = 0;
+    double PeakMb = 0;
+};
+
+TDrivenRun DriveRun(const TMachine& machine, const std::wstring& exe) {
+    machine.Reset();
+    TOutsideProgram program(exe);
+    (void)program.WaitUntilAnswering(program.StartedAt());
+    HWND main = program.MainWindow();
+    HWND next = FindButton(main, L"&Next >");
+    if (!next) throw Exception(L"no Next button");
+    Click(next);
+    if (!WaitFor([&] { return FindButton(main, L"...") != nullptr; }, 30000))
+        throw Exception(L"the Configuration page did not open");
+    HWND versions = FindChild(main, L"ListBox", [](const std::wstring&) { return true; });
+    if (!versions) throw Exception(L"no version list");
+    const int count = static_cast<int>(SendMessageW(versions, LB_GETCOUNT, 0, 0));
+    SendMessageW(versions, LB_SETCURSEL, count - 1, 0);
+    SendMessageW(versions, WM_CHAR, L' ', 0);
+    Click(next);
+    HWND run = nullptr;
+    if (!WaitFor([&] { return (run = FindButton(main, L"Instalar")) != nullptr; }, 30000))
+        throw Exception(L"the Installation page did not open");
+
+    TDrivenRun result;
+    {
+        TAnswerWatcher watcher(main);
+        Click(run);
+        if (!WaitFor([&] { return program.MessageBoxWindow() != nullptr; }, 300000)) throw Exception(L"the run did not end");
+        result.LongestWaitMs = watcher.Stop();
+    }
+    result.PeakMb = program.PeakWorkingSetMb();
+    HWND box = program.MessageBoxWindow();
+    std::wstring text;
+    EnumChildWindows(
+        box,
+        [](HWND h, LPARAM p) -> BOOL {
+            if (Text::SameText(ClassOf(h), L"Static")) *reinterpret_cast<std::wstring*>(p) += TextOf(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    if (text.find(L"Instalação efetuada com sucesso!") == std::wstring::npos)
+        throw Exception(L"the run did not succeed: " + text);
+    if (HWND ok = FindChild(box, L"Button", [](const std::wstring&) { return true; })) Click(ok);
+    HWND finish = nullptr;
+    if (WaitFor([&] { return (finish = FindButton(main, L"&Finish")) != nullptr; }, 30000)) Click(finish);
+    WaitForSingleObject(program.Process(), 30000);
+    return result;
+}
+
+struct TBareWindow {
+    double LongestWaitMs = 0;
+    double PeakMb = 0;
+};
+
+TBareWindow WatchBareWindow(DWORD milliseconds) {
+    TOutsideProgram program(BareStartup());
+    (void)program.WaitUntilAnswering(program.StartedAt());
+    TBareWindow result;
+    TAnswerWatcher watcher(program.MainWindow());
+    Sleep(milliseconds);
+    result.LongestWaitMs = watcher.Stop();
+    result.PeakMb = program.PeakWorkingSetMb();
+    return result;
+}
+
+void DrivenRuns(bool big, int compileDelayMs, int rounds, std::vector<TRow>& rows) {
+    TMachine machine(big, compileDelayMs);
+    const std::wstring exe = machine.CopyInstaller();
+    TPairs latency, memory;
+    for (int i = 0; i < rounds; ++i) {
+        const TDrivenRun run = DriveRun(machine, exe);
+        const TBareWindow bare = WatchBareWindow(2000);
+        Say(L"  run " + std::to_wstring(i + 1) + L": longest wait " + Fixed(run.LongestWaitMs) + L" ms, peak " +
+            Fixed(run.PeakMb) + L" MB (bare window: " + Fixed(bare.LongestWaitMs) + L" ms, " + Fixed(bare.PeakMb) + L" MB)");
+        latency.Program.push_back(run.LongestWaitMs);
+        latency.Baseline.push_back(bare.LongestWaitMs);
+        memory.Program.push_back(run.PeakMb);
+        memory.Baseline.push_back(bare.PeakMb);
+        memory.Ratios.push_back(run.PeakMb / bare.PeakMb);
+    }
+    const std::wstring file = big ? L"1 MB EnvOptions.proj" : L"sample EnvOptions.proj";
+    if (compileDelayMs > 0)
+        rows.push_back(AbsoluteRow(L"longest time the window does not answer during a run (" +
+                                       std::to_wstring(compileDelayMs / 1000) + L" s compiles, " + file + L")",
+                                   latency, 100, L"ms"));
+    rows.push_back(AbsoluteRow(L"peak working set during a run (" + file + L")", memory, 30, L"MB"));
+}
+
+// 6.
+void ExecutableSizes(std::vector<TRow>& rows) {
+    const std::wstring x64 = BinFolder() + L"\\QZInstaller.exe";
+    const std::wstring x86 = BinFolder() + L"\\..\\..\\x86\\bin\\QZInstaller.exe";
+    for (const auto& [name, path] : {std::pair{L"x86_64", x64}, std::pair{L"i686", x86}}) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) continue;
+        const double mb = static_cast<double>(data.nFileSizeLow) / (1024.0 * 1024.0);
+        TPairs size;
+        size.Program.push_back(mb);
+        TRow row = AbsoluteRow(std::wstring(L"product executable (") + name + L")", size, 2, L"MB");
+        row.Program = Fixed(mb, 2) + L" MB";
+        row.Baseline = L"-";
+        rows.push_back(row);
+    }
+}
+
+void Try(const wchar_t* name, std::vector<TRow>& rows, const std::function<void()>& bench) {
+    Say(std::wstring(L"== ") + name);
+    try {
+        bench();
+    } catch (const Exception& e) {
+        Say(L"  failed: " + e.Message());
+        rows.push_back({name, L"failed: " + e.Message(), L"-", L"-", L"-", false});
+    } catch (const std::exception& e) {
+        Say(L"  failed: " + Text::FromUtf8(e.what()));
+        rows.push_back({name, L"failed", L"-", L"-", L"-", false});
+    }
+}
+
+}  // namespace
+
+int wmain() {
+    std::vector<TRow> rows;
+    Try(L"start-up", rows, [&] { rows.push_back(StartUp()); });
+    Try(L"EnvOptions.proj", rows, [&] { rows.push_back(EnvOptionsWork()); });
+    Try(L"one version's run (sample EnvOptions.proj)", rows, [&] { rows.push_back(OneVersionRun(false)); });
+    Try(L"one version's run (1 MB EnvOptions.proj)", rows, [&] { rows.push_back(OneVersionRun(true)); });
+    Try(L"driven run (4 s compiles, 1 MB EnvOptions.proj)", rows, [&] { DrivenRuns(true, 4000, 2, rows); });
+    Try(L"driven run (sample EnvOptions.proj)", rows, [&] { DrivenRuns(false, 0, 2, rows); });
+    Try(L"executable size", rows, [&] { ExecutableSizes(rows); });
+    PrintTable(rows);
+    for (const auto& row : rows)
+        if (!row.Met) return 1;
+    return 0;
+}

@@ -1,0 +1,70 @@
+// A program with a window, watched and driven from outside as a user and the system see it: started, its main
+// window found, messages sent to it to see whether it answers, buttons clicked, its memory read, and closed.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/UniqueHandle.h"
+
+namespace Bench {
+
+class TOutsideProgram {
+public:
+    // Starts exe (in its own folder) with the given arguments.
+    explicit TOutsideProgram(const std::wstring& exe, const std::wstring& arguments = L"");
+    // Closes the main window and waits for the program; ends it only if it does not close within 30 s.
+    ~TOutsideProgram();
+    TOutsideProgram(const TOutsideProgram&) = delete;
+    TOutsideProgram& operator=(const TOutsideProgram&) = delete;
+
+    // Waits until the main window exists and answers a message; returns the milliseconds since the start.
+    double WaitUntilAnswering(double startedAt, DWORD timeoutMs = 60000);
+    double StartedAt() const { return FStartedAt; }
+    HWND MainWindow() const;
+    // The visible message box the program shows, or null.
+    HWND MessageBoxWindow() const;
+    // Peak working set of the process so far, in MB.
+    double PeakWorkingSetMb() const;
+    HANDLE Process() const { return FProcess.get(); }
+
+private:
+    unique_handle FProcess;
+    DWORD FProcessId = 0;
+    double FStartedAt = 0;
+};
+
+// Measures, on a thread of its own, how long each message sent to a window takes to be answered, from Start
+// to Stop; the longest wait is the longest time the window did not answer.
+class TAnswerWatcher {
+public:
+    explicit TAnswerWatcher(HWND window);
+    ~TAnswerWatcher();
+    TAnswerWatcher(const TAnswerWatcher&) = delete;
+    TAnswerWatcher& operator=(const TAnswerWatcher&) = delete;
+    // Stops watching and returns the longest wait in milliseconds.
+    double Stop();
+    int Probes() const { return FProbes; }
+
+private:
+    HWND FWindow;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FProbes{0};
+    double FLongest = 0;
+    std::thread FThread;
+};
+
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);
+// A visible child of the given class whose caption passes the test.
+HWND FindChild(HWND parent, const std::wstring& className, const std::function<bool(const std::wstring&)>& test);
+HWND FindButton(HWND parent, const std::wstring& caption);
+// Polls ready every few milliseconds until it holds; false after timeoutMs.
+bool WaitFor(const std::function<bool()>& ready, DWORD timeoutMs);
+// Posted, not sent: a click that opens a message box must not hold the caller up.
+void Click(HWND button);
+
+}  // namespace Bench
