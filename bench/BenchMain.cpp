@@ -83,7 +83,12 @@ TRow OneVersionRun(bool big) {
     int line = -1;
     for (int i = 0; i < frm->chkDelphiVersion->Count(); ++i)
         if (frm->chkDelphiVersion->Item(i) == L"Delphi 10.3 Rio") line = i;
-    if (line < 0) throw Exception(L"no Delphi 10.3 Rio line");
+    if (line < 0) {
+        std::wstring seen;
+        for (int i = 0; i < frm->chkDelphiVersion->Count(); ++i) seen += L" [" + frm->chkDelphiVersion->Item(i) + L"]";
+        for (const auto& box : harness.Dialogs->Boxes) seen += L" box: " + box.Text;
+        throw Exception(L"no Delphi 10.3 Rio line:" + seen);
+    }
     frm->chkDelphiVersion->SetChecked(line, true);
     frm->cmbPlatform->SetItemIndex(0);
     frm->ckbRemoverArquivosAntigos->SetChecked(true);
@@ -263,7 +268,15 @@ void ExecutableSizes(std::vector<TRow>& rows) {
     }
 }
 
+// QZ_BENCH_ONLY=<text> runs only the benchmarks whose name contains the text.
+bool Selected(const wchar_t* name) {
+    wchar_t only[256] = {};
+    if (!GetEnvironmentVariableW(L"QZ_BENCH_ONLY", only, 256) || !*only) return true;
+    return std::wstring(name).find(only) != std::wstring::npos;
+}
+
 void Try(const wchar_t* name, std::vector<TRow>& rows, const std::function<void()>& bench) {
+    if (!Selected(name)) return;
     Say(std::wstring(L"== ") + name);
     try {
         bench();
