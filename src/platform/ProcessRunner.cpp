@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/MessageWait.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/Text.h"
@@ -13,7 +14,8 @@ namespace {
 
 // Output is read in pieces of at most this many bytes.
 constexpr DWORD PieceSize = 255;
-// How long to wait for the child between two looks at its pipes when neither has data.
+// How long to wait for the child between two looks at its pipes when neither has data. Window messages end the
+// wait sooner on a thread that lets them run (MessageWait).
 constexpr DWORD IdleWaitMs = 5;
 
 struct TPipe {
@@ -51,6 +53,46 @@ bool ReadAvailable(HANDLE pipe, bool& closed, const std::function<void(std::stri
         any = true;
         sink(std::string_view(buffer, got));
     }
+}
+
+// The handles a child inherits: exactly the ones listed (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), so it holds no
+// other inheritable handle of this process (an open log file, another child's pipe) while it runs.
+class TInheritedHandles {
+public:
+    explicit TInheritedHandles(std::vector<HANDLE> handles) : FHandles(std::move(handles)) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        FBuffer.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(FBuffer.data());
+        THROW_LAST_ERROR_IF(!InitializeProcThreadAttributeList(list, 1, 0, &size), "InitializeProcThreadAttributeList", L"");
+        FList = list;
+        THROW_LAST_ERROR_IF(!UpdateProcThreadAttribute(FList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, FHandles.data(),
+                                                       FHandles.size() * sizeof(HANDLE), nullptr, nullptr),
+                            "UpdateProcThreadAttribute", L"");
+    }
+    ~TInheritedHandles() {
+        if (FList) DeleteProcThreadAttributeList(FList);
+    }
+    TInheritedHandles(const TInheritedHandles&) = delete;
+    TInheritedHandles& operator=(const TInheritedHandles&) = delete;
+    LPPROC_THREAD_ATTRIBUTE_LIST Get() const { return FList; }
+
+private:
+    std::vector<HANDLE> FHandles;  // the attribute list points into it
+    std::vector<unsigned char> FBuffer;
+    LPPROC_THREAD_ATTRIBUTE_LIST FList = nullptr;
+};
+
+// The caller's standard input as an inheritable copy for the child, or null when there is none to pass on. A
+// console handle of Windows 7 and earlier (low bits 11) is no kernel handle: it cannot be copied or listed, and
+// a child started without a console could not use it anyway.
+unique_handle InheritableStandardInput() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return {};
+    if ((reinterpret_cast<ULONG_PTR>(input) & 3) == 3) return {};
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return {};
+    return unique_handle(copy);
 }
 
 void DeliverLine(const LineReceiver& receiver, std::wstring_view line) {
@@ -141,20 +183,27 @@ TProcessResult Run(std::wstring_view commandLine, const LineReceiver& receiver) 
     TPipe out = MakePipe();
     TPipe err = MakePipe();
 
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out.Write.get();
-    si.hStdError = err.Write.get();
+    unique_handle input = InheritableStandardInput();
+    std::vector<HANDLE> inherited{out.Write.get(), err.Write.get()};
+    if (input) inherited.push_back(input.get());
+    TInheritedHandles handleList(inherited);
+
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof(si);
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.StartupInfo.wShowWindow = SW_HIDE;
+    si.StartupInfo.hStdInput = input.get();
+    si.StartupInfo.hStdOutput = out.Write.get();
+    si.StartupInfo.hStdError = err.Write.get();
+    si.lpAttributeList = handleList.Get();
 
     // CreateProcessW may write into the command line, so it gets its own buffer.
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS | CREATE_NO_WINDOW,
-                        nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE,
+                        NORMAL_PRIORITY_CLASS | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &si.StartupInfo, &pi)) {
         result.ExitCode = GetLastError();
         return result;
     }
@@ -164,6 +213,7 @@ TProcessResult Run(std::wstring_view commandLine, const LineReceiver& receiver) 
     // Only the child may hold the write ends now, so the pipes report their end when it ends.
     out.Write.reset();
     err.Write.reset();
+    input.reset();
 
     const UINT oem = GetOEMCP();
     TChunkDecoder outDecoder(oem);
@@ -189,7 +239,7 @@ TProcessResult Run(std::wstring_view commandLine, const LineReceiver& receiver) 
             if (ended) {
                 if (!any) break;  // the child has ended and its pipes are empty
             } else if (!any) {
-                ended = WaitForSingleObject(process.get(), IdleWaitMs) == WAIT_OBJECT_0;
+                ended = MessageWait::WaitFor(process.get(), IdleWaitMs);
             }
         }
         takeOutput(outDecoder.Flush());

@@ -24,7 +24,9 @@ struct TProcessResult {
 inline constexpr DWORD TerminatedExitCode = ERROR_CANCELLED;  // 1223
 
 // Runs commandLine (the whole command line, program included) in the caller's current folder with the caller's
-// environment and standard input; waits without a time limit. Output is decoded from the OEM code page.
+// environment and standard input; waits without a time limit. The child inherits its pipe ends and standard input
+// and no other handle of this process. On a thread with a message pump (MessageWait) the wait lets window
+// messages run, so the caller's window keeps answering while the child works. Output is decoded from the OEM code page.
 // With a receiver, output is cut into lines as it arrives (see TLineSplitter) and handed over one by one;
 // without one it is collected into Output. A process that cannot be created gives Started false and no line.
 // Throws Win32Error only when the pipes themselves cannot be made.

@@ -20,6 +20,9 @@ bool TButton::Click() {
 
 bool TButton::ParentCommand(WORD code) {
     if (code != BN_CLICKED) return false;
+    // A disabled button does not act, also on a click notification that reaches it anyway (queued before it was
+    // disabled, or sent by another program) while the window lets messages run during a long step.
+    if (!Enabled()) return true;
     if (OnClick) OnClick(*this);
     return true;
 }

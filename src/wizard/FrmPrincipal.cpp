@@ -349,6 +349,8 @@ void TfrmPrincipal::FormCloseQuery(bool& CanClose) {
 
 void TfrmPrincipal::FormClose(TCloseAction&) { FRadToolInstall.reset(); }
 
-TfrmPrincipal::TRunScope::TRunScope(TfrmPrincipal& form) : FForm(form) { ++FForm.FRunDepth; }
+TfrmPrincipal::TRunScope::TRunScope(TfrmPrincipal& form) : FForm(form), FPump([] { ui::ProcessMessages(); }) {
+    ++FForm.FRunDepth;
+}
 
 TfrmPrincipal::TRunScope::~TRunScope() { --FForm.FRunDepth; }

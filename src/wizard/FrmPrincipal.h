@@ -23,6 +23,7 @@
 #include "ide/BorRADToolInstallations.h"
 #include "ide/IdeTypes.h"
 #include "packaging/PackagingTypes.h"
+#include "platform/MessageWait.h"
 #include "rtl/StringList.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -77,7 +78,8 @@ public:
     explicit TfrmPrincipal(TfrmPrincipalArgs args = {});
     ~TfrmPrincipal() override;
 
-    // Refuses closing while it lives: one per run.
+    // Refuses closing while it lives: one per run. Meanwhile waits for the compiler and long steps of the IDE
+    // layer let the window's messages run (MessageWait), so the window answers throughout.
     class TRunScope {
     public:
         explicit TRunScope(TfrmPrincipal& form);
@@ -87,6 +89,7 @@ public:
 
     private:
         TfrmPrincipal& FForm;
+        MessageWait::TPumpScope FPump;
     };
     bool RunUnderWay() const { return FRunDepth > 0; }
 

@@ -170,3 +170,29 @@ TEST(ProcessRunner, ReceiverErrorTerminatesTheChild) {
     ASSERT_TRUE(GetExitCodeProcess(child.get(), &code));
     EXPECT_EQ(code, ProcessRunner::TerminatedExitCode);
 }
+
+TEST(ProcessRunner, TheChildInheritsOnlyItsOwnPipeEnds) {
+    StandInPackage p;
+    const std::wstring flag = p.folder / L"go.flag";
+    WriteStandInSwitches(p.package, "wait-for=" + Text::ToUtf8(flag) + "\r\n");
+    // An inheritable handle of ours, as an open log file would be. A child that inherited it would keep the file
+    // open after we close our handle, and nobody could then open the file alone.
+    const std::wstring held = p.folder / L"held.log";
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    unique_hfile ours(CreateFileW(held.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(ours);
+    bool looked = false;
+    bool alone = false;
+    auto result = ProcessRunner::Run(p.CommandLine(), [&](const std::wstring& line) {
+        if (!Text::StartsWith(line, L"Waiting for ")) return;
+        ours.reset();
+        unique_hfile exclusive(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        alone = static_cast<bool>(exclusive);
+        looked = true;
+        WriteFileBytes(flag, "go");
+    });
+    EXPECT_TRUE(result.Succeeded()) << Text::ToUtf8(result.Output);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(alone) << "the child holds a handle it was not given";
+}
