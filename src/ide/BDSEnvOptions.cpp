@@ -1,5 +1,6 @@
 // EnvOptions.proj of the BDS installations (5.0 and later): one property read or written at a time.
 #include "ide/BDSInstallation.h"
+#include "ide/EnvOptionsFile.h"
 #include "ide/EnvironmentVariables.h"
 #include "msbuild/MsBuildProject.h"
 #include "msbuild/MsBuildPropertyEditor.h"
@@ -11,12 +12,19 @@ void TBDSInstallation::RequireMsBuild() const {
     if (IDEVersionNumber() < 5) GetRADStudioVarsFileName(RootDir(), IDEVersionNumber());
 }
 
+TEnvOptionsFile& TBDSInstallation::EnvOptionsFile() const {
+    const std::wstring fileName = EnvOptionsFileName();
+    if (!FEnvOptionsFile || FEnvOptionsFile->FileName() != fileName) FEnvOptionsFile = std::make_unique<TEnvOptionsFile>(fileName);
+    return *FEnvOptionsFile;
+}
+
 std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, TBDSPlatform APlatform, bool Raw) const {
     RequirePlatform(APlatform);
     RequireMsBuild();
-    const std::wstring fileName = EnvOptionsFileName();
+    TEnvOptionsFile& file = EnvOptionsFile();
+    const std::wstring& fileName = file.FileName();
 
-    TMsBuildProject project(fileName);
+    TMsBuildProject project(fileName, file.Document());
     const std::wstring environmentProj = Text::ExtractFilePath(fileName) + L"environment.proj";
     if (FileSystem::FileExists(environmentProj)) project.AddExtraImport(environmentProj);
 
@@ -45,14 +53,16 @@ std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, 
 void TBDSInstallation::WriteEnvOptionsProperty(const std::wstring& Name, const std::wstring& Value, TBDSPlatform APlatform) {
     RequirePlatform(APlatform);
     RequireMsBuild();
-    const std::wstring fileName = EnvOptionsFileName();
+    TEnvOptionsFile& file = EnvOptionsFile();
+    TProjectFileText& text = file.Text();
 
-    TMsBuildProject project(fileName);
+    TMsBuildProject project(file.FileName(), text.Document());
     project.SetEnvironmentProperties(GetEnvironmentVariables());
     if (SupportsPlatform()) project.SetGlobalProperty(L"Platform", PlatformFolderName(APlatform));
     project.Evaluate();
 
-    TMsBuildPropertyEditor editor(project);
-    editor.SetProperty(Name, Value);
-    editor.Save();
+    const bool added = project.BoundElement(Name) == nullptr;
+    TMsBuildPropertyEditor editor(project, text);
+    if (!editor.SetProperty(Name, Value)) return;  // the file already says so
+    file.Save(added);
 }

@@ -1,5 +1,6 @@
 #include "ide/BDSInstallation.h"
 
+#include "ide/EnvOptionsFile.h"
 #include "ide/IdeReleaseTable.h"
 #include "packaging/BorlandCommandLineTool.h"
 #include "packaging/DCC32.h"
@@ -17,7 +18,10 @@ TBDSInstallation::TBDSInstallation(std::wstring_view AConfigDataLocation, HKEY A
 
     TBorPersonalities& p = PersonalitiesRef();
     p = {};
-    auto has = [this](const wchar_t* ident) { return !ConfigData().ReadString(L"Personalities", ident, L"").empty(); };
+    const std::optional<RegKey> personalities = ConfigData().Key().TryOpenChild(L"Personalities");
+    auto has = [&personalities](const wchar_t* ident) {
+        return personalities && !personalities->ReadString(ident, L"").empty();
+    };
     if (has(L"C#Builder")) p.Include(bpCSBuilder32);
     if (has(L"BCB")) p.Include(bpBCBuilder32);
     if (has(L"Delphi.Win32")) p.Include(bpDelphi32);

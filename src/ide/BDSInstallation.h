@@ -5,6 +5,7 @@
 
 class TBCC64;
 class TDCC64;
+class TEnvOptionsFile;
 class TDCCIL;
 class TDCCOSX32;
 
@@ -37,7 +38,7 @@ public:
     std::wstring GetLibraryBrowsingPath(TBDSPlatform APlatform) const override;
     std::wstring GetRawLibraryBrowsingPath(TBDSPlatform APlatform) const override;
     void SetRawLibraryBrowsingPath(TBDSPlatform APlatform, const std::wstring& Value) override;
-    // The base hand-over, then DCC64, DCCOSX32, BCC64 and DCCIL when their executables are there.
+    // The base hand-over, then DCC64, DCCOSX32, BCC64 and DCCIL when they have been made.
     void SetOutputCallback(TTextHandler CallbackMethod) override;
     std::wstring GetLibFolderName(TBDSPlatform APlatform) const override;
     std::wstring GetLibDebugFolderName(TBDSPlatform APlatform) const override;
@@ -64,11 +65,12 @@ public:
     // One property of EnvOptions.proj (BDS 5.0 and later), evaluated with environment.proj beside it imported,
     // the process environment (with the environment table's values) and, where the IDE has platforms, Platform
     // set: Raw gives the text of the element bound to Name, else its evaluated value (empty when undefined).
+    // The file is parsed once and its document used again while the file on disk stays the same (TEnvOptionsFile).
     std::wstring ReadEnvOptionsProperty(const std::wstring& Name, TBDSPlatform APlatform, bool Raw) const;
     // Sets the text of the element bound to Name (or adds Name to the first property group) and saves the file:
     // the new contents go to a temporary file in the same folder that then replaces EnvOptions.proj in one step,
     // so a failure leaves the file as it was. Nothing but that element's text changes in the file, and the XML
-    // declaration line is left out.
+    // declaration line is left out. When the element already holds Value, nothing is written.
     void WriteEnvOptionsProperty(const std::wstring& Name, const std::wstring& Value, TBDSPlatform APlatform);
 
     // The per-user MSBuild options file in the roaming application-data folder (BDS 5.0 and later).
@@ -87,12 +89,19 @@ public:
     // Product name of a version number from the release table ("Borland Developer Studio" for a key no release uses).
     static std::wstring ProductName(int AIDEVersionNumber);
 
+protected:
+    TDCC32* MadeDelphiCompiler(TBDSPlatform APlatform) const override;
+
 private:
     // Throws EBorRADException below BDS 5.0, which keeps no MSBuild options.
     void RequireMsBuild() const;
     enum class TPathList { Search, Browsing, DebugDCU };
     std::wstring ReadPathList(TPathList List, TBDSPlatform APlatform, bool Raw) const;
     void WritePathList(TPathList List, TBDSPlatform APlatform, const std::wstring& Value);
+
+    // EnvOptions.proj as last read or written.
+    TEnvOptionsFile& EnvOptionsFile() const;
+    mutable std::unique_ptr<TEnvOptionsFile> FEnvOptionsFile;
 
     std::unique_ptr<TDCCIL> FDCCIL;
     std::unique_ptr<TDCC64> FDCC64;

@@ -1,11 +1,12 @@
 // Compile and install on the BDS installations: their extra tools and the IDE's package cache.
 #include "ide/BDSInstallation.h"
+#include "ide/EnvOptionsFile.h"
 #include "packaging/BorlandCommandLineTool.h"
 #include "packaging/DCC32.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
 
-TBDSInstallation::~TBDSInstallation() = default;
+TBDSInstallation::~TBDSInstallation() = default;  // where TEnvOptionsFile is known
 
 bool TBDSInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                           const std::wstring& DCPPath, const std::wstring& ExtraOptions) {
@@ -18,6 +19,8 @@ TDCC64& TBDSInstallation::DCC64() {
         auto tool = CreateDelphiCompiler<TDCC64>(bpWin64);
         // A Win64 build sees the same environment as a Win32 one.
         tool->SetOnEnvironmentVariables([this] { return GetEnvironmentVariables(); });
+        if (OutputCallback()) tool->SetOutputCallback(OutputCallback());
+        if (DelphiCompilerBeforeExecute(bpWin64)) tool->SetOnBeforeExecute(DelphiCompilerBeforeExecute(bpWin64));
         FDCC64 = std::move(tool);
     }
     return *FDCC64;
@@ -31,10 +34,20 @@ TDCC32& TBDSInstallation::DelphiCompiler(TBDSPlatform APlatform) {
     }
 }
 
+TDCC32* TBDSInstallation::MadeDelphiCompiler(TBDSPlatform APlatform) const {
+    switch (APlatform) {
+        case bpWin64: return FDCC64.get();
+        case bpOSX32: return FDCCOSX32.get();
+        default: return TBorRADToolInstallation::MadeDelphiCompiler(APlatform);
+    }
+}
+
 TDCCOSX32& TBDSInstallation::DCCOSX32() {
     if (!FDCCOSX32) {
         RequireTool(clDccOSX32);
         FDCCOSX32 = CreateDelphiCompiler<TDCCOSX32>(bpOSX32);
+        if (OutputCallback()) FDCCOSX32->SetOutputCallback(OutputCallback());
+        if (DelphiCompilerBeforeExecute(bpOSX32)) FDCCOSX32->SetOnBeforeExecute(DelphiCompilerBeforeExecute(bpOSX32));
     }
     return *FDCCOSX32;
 }
@@ -43,6 +56,7 @@ TDCCIL& TBDSInstallation::DCCIL() {
     if (!FDCCIL) {
         RequireTool(clDccIL);
         FDCCIL = CreateDelphiCompiler<TDCCIL>(bpWin32);
+        if (OutputCallback()) FDCCIL->SetOutputCallback(OutputCallback());
     }
     return *FDCCIL;
 }
@@ -51,16 +65,17 @@ TBCC64& TBDSInstallation::BCC64() {
     if (!FBCC64) {
         RequireTool(clBcc64);
         FBCC64 = std::make_unique<TBCC64>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
+        if (OutputCallback()) FBCC64->SetOutputCallback(OutputCallback());
     }
     return *FBCC64;
 }
 
 void TBDSInstallation::SetOutputCallback(TTextHandler CallbackMethod) {
     TBorRADToolInstallation::SetOutputCallback(std::move(CallbackMethod));
-    if (CommandLineTools().Contains(clDcc64)) DCC64().SetOutputCallback(OutputCallback());
-    if (CommandLineTools().Contains(clDccOSX32)) DCCOSX32().SetOutputCallback(OutputCallback());
-    if (CommandLineTools().Contains(clBcc64)) BCC64().SetOutputCallback(OutputCallback());
-    if (CommandLineTools().Contains(clDccIL)) DCCIL().SetOutputCallback(OutputCallback());
+    if (FDCC64) FDCC64->SetOutputCallback(OutputCallback());
+    if (FDCCOSX32) FDCCOSX32->SetOutputCallback(OutputCallback());
+    if (FBCC64) FBCC64->SetOutputCallback(OutputCallback());
+    if (FDCCIL) FDCCIL->SetOutputCallback(OutputCallback());
 }
 
 bool TBDSInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,

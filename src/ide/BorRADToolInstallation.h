@@ -13,6 +13,7 @@
 #include "ide/IdeReleaseTable.h"
 #include "ide/IdeTypes.h"
 #include "ide/RegistryConfigData.h"
+#include "packaging/BorlandCommandLineTool.h"
 #include "packaging/PackagingTypes.h"
 #include "rtl/StringList.h"
 
@@ -52,8 +53,8 @@ public:
     // the user's "Environment Variables" (and, per kind, the IDE's own variables). Built on the first call
     // and kept; a build that fails leaves nothing cached.
     virtual const TStringList& GetEnvironmentVariables() const;
-    // Stores the callback that receives every line the installation and its tools report, and hands it to each
-    // tool whose executable the bin folder holds (creating the tool).
+    // Stores the callback that receives every line the installation and its tools report, and hands it to the
+    // tools made so far; a tool made later gets it when it is made. No tool is made here.
     virtual void SetOutputCallback(TTextHandler CallbackMethod);
 
     // The three path lists of a platform: evaluated (variables replaced where the IDE stores evaluated
@@ -97,6 +98,11 @@ public:
     // The command-line tools, created on first use from the installation's settings; reading one whose
     // executable is missing raises "%s not found".
     TDCC32& DCC32();
+    // The handler the platform's own Delphi compiler (DCC32 for Win32, dcc64 for Win64, dccosx for OSX32) calls
+    // right before each run: set on the tool now when it exists, else when it is made, so setting it makes no
+    // tool. Raises what making the tool would: "%s not found" when its executable is missing, or the platform
+    // error.
+    void SetDelphiCompilerBeforeExecute(TBDSPlatform APlatform, TBorlandCommandLineToolEvent Handler);
     // The tool all Win32 compiling goes through: the substitute when one was set, else DCC32.
     TDCC32& DCC();
     // The Delphi compiler that builds for the platform: DCC for Win32; for Win64 the installation's dcc64
@@ -181,6 +187,12 @@ protected:
     std::unique_ptr<T> CreateDelphiCompiler(TBDSPlatform APlatform) const;
     // The tool's executable must be in CommandLineTools.
     void RequireTool(TCommandLineTool Tool) const;
+    // The platform's own Delphi compiler when it has been made (DCC32 for Win32), else null.
+    virtual TDCC32* MadeDelphiCompiler(TBDSPlatform APlatform) const;
+    // The handler a newly made Delphi compiler of the platform gets (SetDelphiCompilerBeforeExecute).
+    const TBorlandCommandLineToolEvent& DelphiCompilerBeforeExecute(TBDSPlatform APlatform) const {
+        return FCompilerBeforeExecute[APlatform];
+    }
     // RootDir followed by one backslash.
     std::wstring RootFolder() const { return FRootDir + L"\\"; }
 
@@ -217,4 +229,5 @@ private:
     std::unique_ptr<TBorlandMake> FMake;
     std::unique_ptr<TDCC32> FDCC;
     TTextHandler FOutputCallback;
+    TBorlandCommandLineToolEvent FCompilerBeforeExecute[bpOSX32 + 1];
 };

@@ -27,9 +27,27 @@ TDCC32& TBorRADToolInstallation::DCC32() {
         RequireTool(clDcc32);
         auto tool = CreateDelphiCompiler<TDCC32>(bpWin32);
         tool->SetOnEnvironmentVariables([this] { return GetEnvironmentVariables(); });
+        if (FOutputCallback) tool->SetOutputCallback(FOutputCallback);
+        if (FCompilerBeforeExecute[bpWin32]) tool->SetOnBeforeExecute(FCompilerBeforeExecute[bpWin32]);
         FDCC32 = std::move(tool);
     }
     return *FDCC32;
+}
+
+void TBorRADToolInstallation::SetDelphiCompilerBeforeExecute(TBDSPlatform APlatform,
+                                                             TBorlandCommandLineToolEvent Handler) {
+    switch (APlatform) {
+        case bpWin32: RequireTool(clDcc32); break;
+        case bpWin64: RequireTool(clDcc64); break;
+        case bpOSX32: RequireTool(clDccOSX32); break;
+    }
+    RequirePlatform(APlatform);
+    FCompilerBeforeExecute[APlatform] = std::move(Handler);
+    if (TDCC32* made = MadeDelphiCompiler(APlatform)) made->SetOnBeforeExecute(FCompilerBeforeExecute[APlatform]);
+}
+
+TDCC32* TBorRADToolInstallation::MadeDelphiCompiler(TBDSPlatform APlatform) const {
+    return APlatform == bpWin32 ? FDCC32.get() : nullptr;
 }
 
 TDCC32& TBorRADToolInstallation::DCC() { return FDCC ? *FDCC : DCC32(); }
@@ -47,6 +65,7 @@ TBCC32& TBorRADToolInstallation::BCC32() {
     if (!FBCC32) {
         RequireTool(clBcc32);
         FBCC32 = std::make_unique<TBCC32>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
+        if (FOutputCallback) FBCC32->SetOutputCallback(FOutputCallback);
     }
     return *FBCC32;
 }
@@ -55,6 +74,7 @@ TBpr2Mak& TBorRADToolInstallation::Bpr2Mak() {
     if (!FBpr2Mak) {
         RequireTool(clProj2Mak);
         FBpr2Mak = std::make_unique<TBpr2Mak>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
+        if (FOutputCallback) FBpr2Mak->SetOutputCallback(FOutputCallback);
     }
     return *FBpr2Mak;
 }
@@ -64,17 +84,20 @@ TBorlandMake& TBorRADToolInstallation::Make() {
         RequireTool(clMake);
         auto tool = std::make_unique<TBorlandMake>(BinFolderName(), LongPathBug(), CompilerSettingsFormat());
         tool->Options().Add(L"-l+");
+        if (FOutputCallback) tool->SetOutputCallback(FOutputCallback);
         FMake = std::move(tool);
     }
     return *FMake;
 }
 
 void TBorRADToolInstallation::SetOutputCallback(TTextHandler CallbackMethod) {
+    // Making every tool here would read the IDE's settings (its EnvOptions.proj among them) for each installation at
+    // start-up; a tool made later takes the callback when it is made.
     FOutputCallback = std::move(CallbackMethod);
-    if (CommandLineTools().Contains(clBcc32)) BCC32().SetOutputCallback(FOutputCallback);
-    if (CommandLineTools().Contains(clDcc32)) DCC32().SetOutputCallback(FOutputCallback);
-    if (CommandLineTools().Contains(clMake)) Make().SetOutputCallback(FOutputCallback);
-    if (CommandLineTools().Contains(clProj2Mak)) Bpr2Mak().SetOutputCallback(FOutputCallback);
+    if (FBCC32) FBCC32->SetOutputCallback(FOutputCallback);
+    if (FDCC32) FDCC32->SetOutputCallback(FOutputCallback);
+    if (FMake) FMake->SetOutputCallback(FOutputCallback);
+    if (FBpr2Mak) FBpr2Mak->SetOutputCallback(FOutputCallback);
 }
 
 void TBorRADToolInstallation::EmitOutput(const std::wstring& Text) const {

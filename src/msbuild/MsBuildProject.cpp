@@ -45,7 +45,13 @@ bool IsAbsolute(const std::wstring& p) { return (p.size() >= 2 && p[1] == L':') 
 }  // namespace
 
 TMsBuildProject::TMsBuildProject(const std::wstring& fileName) : FFileName(FileSystem::FullPathName(fileName)) {
-    FDocument = XmlDocument::LoadFromFile(FFileName);
+    FOwnDocument = XmlDocument::LoadFromFile(FFileName);
+    FDocument = FOwnDocument.get();
+    InitEnvironmentProperties();
+}
+
+TMsBuildProject::TMsBuildProject(const std::wstring& fileName, const XmlDocument& document)
+    : FFileName(FileSystem::FullPathName(fileName)), FDocument(&document) {
     InitEnvironmentProperties();
 }
 

@@ -29,12 +29,15 @@ public:
     // Loads the project (encoding detected by the XML parser). Throws Win32Error when it cannot be read and
     // EXmlError when it is not well-formed. Reserved properties and the process environment are set up.
     explicit TMsBuildProject(const std::wstring& fileName);
+    // Evaluates a document already loaded from fileName (such as the one a TProjectFileText holds), which must
+    // outlive the project; bound elements are its elements.
+    TMsBuildProject(const std::wstring& fileName, const XmlDocument& document);
     TMsBuildProject(const TMsBuildProject&) = delete;
     TMsBuildProject& operator=(const TMsBuildProject&) = delete;
 
     const std::wstring& FileName() const { return FFileName; }
     // The project file's document: bound elements live in it; it can be changed and saved.
-    XmlDocument& Document() const { return *FDocument; }
+    const XmlDocument& Document() const { return *FDocument; }
 
     // A file evaluated before the project's own content, as if imported at its top (such as the IDE's
     // environment.proj beside EnvOptions.proj). A missing file is skipped.
@@ -92,7 +95,8 @@ private:
     void ImportFile(const std::wstring& fullPath);
 
     std::wstring FFileName;  // full path
-    std::unique_ptr<XmlDocument> FDocument;
+    std::unique_ptr<XmlDocument> FOwnDocument;  // when loaded here
+    const XmlDocument* FDocument = nullptr;
     std::vector<std::wstring> FExtraImports;
     TStringList FEnvironment;
     TStringList FGlobals;

@@ -22,14 +22,22 @@ std::vector<const XmlNode*> Elements(const XmlDocument& doc) {
 }
 }  // namespace
 
+TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project, TProjectFileText& text)
+    : FProject(project), FText(&text) {
+    if (&text.Document() != &project.Document())
+        throw EMsBuildError(L"\"" + project.FileName() + L"\" was evaluated on another document than the one edited");
+}
+
 TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project) : FProject(project) {
-    FText = std::make_unique<TProjectFileText>(FileSystem::ReadAllBytes(project.FileName()), project.FileName());
+    FOwnText = std::make_unique<TProjectFileText>(FileSystem::ReadAllBytes(project.FileName()), project.FileName());
+    FText = FOwnText.get();
     // The same document, so that the elements the evaluation bound are the ones edited here.
     if (FText->Document().SaveToBytes() != project.Document().SaveToBytes())
         throw EMsBuildError(L"\"" + project.FileName() + L"\" changed while it was being edited");
 }
 
 const XmlNode& TMsBuildPropertyEditor::Counterpart(const XmlNode& node) const {
+    if (&FText->Document() == &FProject.Document()) return node;
     const std::vector<const XmlNode*> theirs = Elements(FProject.Document());
     const std::vector<const XmlNode*> ours = Elements(FText->Document());
     for (size_t i = 0; i < theirs.size() && i < ours.size(); ++i)
@@ -37,15 +45,17 @@ const XmlNode& TMsBuildPropertyEditor::Counterpart(const XmlNode& node) const {
     throw EMsBuildError(L"The element <" + node.Name() + L"> is not part of \"" + FProject.FileName() + L"\"");
 }
 
-void TMsBuildPropertyEditor::SetProperty(const std::wstring& Name, const std::wstring& Value) {
+bool TMsBuildPropertyEditor::SetProperty(const std::wstring& Name, const std::wstring& Value) {
     if (const XmlNode* bound = FProject.BoundElement(Name)) {
+        if (bound->Text() == Value) return false;
         FText->SetElementText(Counterpart(*bound), Value);
-        return;
+        return true;
     }
     const XmlNode* group = FProject.FirstPropertyGroup();
     if (!group)
         throw EMsBuildError(Text::Format(L"Unable to locate the XML element for MSBuild property \"%ls\"", Name.c_str()));
     FText->AppendElement(Counterpart(*group), Name, Value);
+    return true;
 }
 
 std::string TMsBuildPropertyEditor::Bytes() const {

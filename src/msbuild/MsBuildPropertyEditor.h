@@ -11,11 +11,15 @@ public:
     // project must have been evaluated. The file is read again; when it no longer holds the document the project
     // was evaluated on, EMsBuildError is thrown.
     explicit TMsBuildPropertyEditor(const TMsBuildProject& project);
+    // Edits text, whose document the project was evaluated on (TMsBuildProject over text.Document()); nothing is
+    // read again.
+    TMsBuildPropertyEditor(const TMsBuildProject& project, TProjectFileText& text);
 
     // Sets the text of the element bound to the property (the last element of the project file that defined it
     // while its condition held). With none, appends <Name>Value</Name> to the file's first property group; a file
     // without property group throws EMsBuildError "Unable to locate the XML element for MSBuild property "Name"".
-    void SetProperty(const std::wstring& Name, const std::wstring& Value);
+    // Returns false, and changes nothing, when the bound element already holds Value.
+    bool SetProperty(const std::wstring& Name, const std::wstring& Value);
 
     // The file's bytes with the changes, without an XML declaration (kept only when it names a code-page
     // encoding that readers need to know).
@@ -27,5 +31,6 @@ private:
     const XmlNode& Counterpart(const XmlNode& node) const;
 
     const TMsBuildProject& FProject;
-    std::unique_ptr<TProjectFileText> FText;
+    std::unique_ptr<TProjectFileText> FOwnText;  // when read here
+    TProjectFileText* FText;
 };

@@ -159,7 +159,9 @@ size_t TProjectFileText::EndTagOpen(const XmlNode& element, const Tag& start) co
     if (plain) {
         const size_t lt = FText.find(L'<', start.Close + 1);
         if (lt != std::wstring::npos && closesHere(lt)) return lt;
-    } else if (element.EndPosition().Line != 0) {
+    }
+    // Otherwise (also for an element whose mixed content an edit has replaced) the parser's end position.
+    if (element.EndPosition().Line != 0) {
         const size_t at = Index(element.EndPosition());
         const size_t from = std::max(start.Close + 1, at >= 2 ? at - 2 : 0);
         for (size_t lt = FText.find(L"</", from); lt != std::wstring::npos; lt = FText.find(L"</", lt + 1))
@@ -263,24 +265,34 @@ void TProjectFileText::AddEdit(size_t start, size_t end, std::wstring text) {
 
 void TProjectFileText::SetElementText(const XmlNode& element, std::wstring_view text) {
     const Tag start = StartTag(element);
+    size_t from, to;
+    std::wstring replacement;
     if (start.Empty) {
         // <X/> or <X a="1" /> becomes <X>text</X>, the blanks before the slash kept.
-        AddEdit(start.Close - 1, start.Close + 1, L">" + Escape(text) + L"</" + element.Name() + L">");
-        return;
+        from = start.Close - 1;
+        to = start.Close + 1;
+        replacement = L">" + Escape(text) + L"</" + element.Name() + L">";
+    } else {
+        from = start.Close + 1;
+        to = EndTagOpen(element, start);
+        replacement = Escape(text);
     }
-    const size_t end = EndTagOpen(element, start);
-    // A span of plain text must read as the text the parser gave the element; anything else means it was
-    // placed wrongly.
-    bool plain = true;
-    for (const auto& child : element.Children())
-        plain = plain && (child->Type() == XmlNodeKind::Text || child->Type() == XmlNodeKind::Whitespace);
-    if (plain && ReadText(start.Close + 1, end) != element.Text())
-        Fail(L"the text of <" + element.Name() + L"> was not found where the parser placed it");
-    // An earlier text edit of the same element is replaced.
-    FEdits.erase(std::remove_if(FEdits.begin(), FEdits.end(),
-                                [&](const Edit& e) { return e.Start == start.Close + 1 && e.End == end; }),
-                 FEdits.end());
-    AddEdit(start.Close + 1, end, Escape(text));
+    // An earlier text edit of the same element is replaced; its span was checked when it was made.
+    const auto earlier = std::find_if(FEdits.begin(), FEdits.end(), [&](const Edit& e) { return e.Start == from && e.End == to; });
+    if (earlier != FEdits.end()) {
+        FEdits.erase(earlier);
+    } else if (!start.Empty) {
+        // A span of plain text must read as the text the parser gave the element; anything else means it was
+        // placed wrongly.
+        bool plain = true;
+        for (const auto& child : element.Children())
+            plain = plain && (child->Type() == XmlNodeKind::Text || child->Type() == XmlNodeKind::Whitespace);
+        if (plain && ReadText(from, to) != element.Text())
+            Fail(L"the text of <" + element.Name() + L"> was not found where the parser placed it");
+    }
+    AddEdit(from, to, std::move(replacement));
+    // The element is one of this text's own document, which follows the edit.
+    const_cast<XmlNode&>(element).SetText(std::wstring(text));
 }
 
 void TProjectFileText::AppendElement(const XmlNode& parent, std::wstring_view name, std::wstring_view text) {

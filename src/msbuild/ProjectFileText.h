@@ -21,14 +21,19 @@ public:
     // The parsed document; the edits below take its elements.
     const XmlDocument& Document() const { return *FDocument; }
 
-    // Replaces the content of element by text (an empty element <X/> gets a start and an end tag).
+    // Replaces the content of element by text (an empty element <X/> gets a start and an end tag). The element
+    // (of Document()) reads the new text afterwards, so the document can be evaluated again; setting it again
+    // replaces the earlier edit.
     void SetElementText(const XmlNode& element, std::wstring_view text);
     // Adds <name>text</name> as the last child element of parent, laid out like the child elements before it.
+    // The document does not show the new element: parse Bytes() again to see it.
     void AppendElement(const XmlNode& parent, std::wstring_view name, std::wstring_view text);
     // The original bytes with the edits applied. With omitDeclaration the XML declaration and the line break
     // after it are dropped, unless it names a code-page encoding that readers would not guess without it (then it
     // stays, so the file keeps its meaning).
     std::string Bytes(bool omitDeclaration = false) const;
+    // Whether any edit was made.
+    bool Edited() const { return !FEdits.empty(); }
 
 private:
     struct Edit {

@@ -78,8 +78,9 @@ void RemoveStaleTemporaries(const std::wstring& target) {
     }
 }
 
-// Writes the bytes beside target and renames the new file onto it, keeping the given attributes.
-void PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) {
+// Writes the bytes beside target and renames the new file onto it, keeping the given attributes. Returns the
+// stamp of the file now at target when it is the one written here.
+std::optional<TFileStamp> PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) {
     RemoveStaleTemporaries(target);
     unique_hfile file;
     std::wstring tempPath;
@@ -100,6 +101,7 @@ void PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) 
         done += wrote;
     }
     THROW_LAST_ERROR_IF(!FlushFileBuffers(temp.Handle()), "FlushFileBuffers", tempPath);
+    const TFileStamp written = FileStamp::Of(temp.Handle(), tempPath);
     temp.Close();
 
     // One rename within the folder: the file never goes missing, whatever happens (unlike ReplaceFileW, which
@@ -108,19 +110,23 @@ void PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) 
         !MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
         "MoveFileExW", target);
     temp.Release();
+    // A rename keeps the file's identity; the stamp is read again after closing, which may set the last-write time.
+    std::optional<TFileStamp> now = FileStamp::TryOf(target);
+    if (!now || now->Volume != written.Volume || now->Index != written.Index) return std::nullopt;
+    return now;
 }
 }  // namespace
 
-void ReplaceContents(std::wstring_view path, std::string_view bytes) {
+std::optional<TFileStamp> ReplaceContents(std::wstring_view path, std::string_view bytes) {
     const std::wstring target(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     THROW_LAST_ERROR_IF(attributes == INVALID_FILE_ATTRIBUTES, "GetFileAttributesW", target);
     if (attributes & FILE_ATTRIBUTE_READONLY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
     // The new file takes the place of the old one with the old one's visible attributes.
-    PutInPlace(target, bytes,
-               attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    return PutInPlace(target, bytes,
+                      attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
 }
 
 void WriteContents(std::wstring_view path, std::string_view bytes) {
@@ -128,10 +134,10 @@ void WriteContents(std::wstring_view path, std::string_view bytes) {
     if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) THROW_WIN32(error, "GetFileAttributesW", target);
-        PutInPlace(target, bytes, 0);
+        static_cast<void>(PutInPlace(target, bytes, 0));
         return;
     }
-    ReplaceContents(path, bytes);
+    static_cast<void>(ReplaceContents(path, bytes));
 }
 
 }  // namespace AtomicFile

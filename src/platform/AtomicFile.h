@@ -1,6 +1,9 @@
 // Replacing a file's contents so that, at every moment, the file holds either its old or its new contents.
 #pragma once
+#include <optional>
 #include <string_view>
+
+#include "platform/FileStamp.h"
 
 namespace AtomicFile {
 
@@ -9,7 +12,9 @@ namespace AtomicFile {
 // left as it was, and the error is thrown (Win32Error naming the file). A read-only file is refused
 // (ERROR_ACCESS_DENIED), as the system refuses to overwrite it. Temporary files of path that an earlier save left
 // behind (killed, or unable to clean up) are removed first, unless the process that made them still runs.
-void ReplaceContents(std::wstring_view path, std::string_view bytes);
+// Returns the stamp of the file now at path when it is the one written here (nullopt when another program
+// replaced it again at once), so a caller that keeps the contents can tell later changes from its own.
+std::optional<TFileStamp> ReplaceContents(std::wstring_view path, std::string_view bytes);
 
 // As ReplaceContents, and a missing file is created the same way (its folder must exist): readers see either
 // no file or the whole file, never a part of it.

@@ -350,3 +350,12 @@ std::wstring XmlNode::Text() const {
         if (c->FType == XmlNodeKind::Text || c->FType == XmlNodeKind::CData || c->FType == XmlNodeKind::Whitespace) r += c->FValue;
     return r;
 }
+
+void XmlNode::SetText(std::wstring text) {
+    FChildren.clear();
+    FWrittenEmpty = false;
+    if (text.empty()) return;
+    auto node = std::make_unique<XmlNode>(XmlNodeKind::Text, this);
+    node->FValue = std::move(text);
+    FChildren.push_back(std::move(node));
+}

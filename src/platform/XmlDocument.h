@@ -62,6 +62,10 @@ public:
     const XmlSourcePosition& StartPosition() const { return FStartPosition; }
     const XmlSourcePosition& EndPosition() const { return FEndPosition; }
 
+    // Replaces the element's children by one text node: an edit of the text the document was read from keeps
+    // the tree in step with it.
+    void SetText(std::wstring text);
+
 private:
     friend class XmlDocument;
     friend class XmlTreeBuilder;

@@ -46,9 +46,10 @@ private:
 
 void TfrmPrincipal::InstallCompilerHooks(TBorRADToolInstallation& Installation) {
     auto hook = [this](TBorlandCommandLineTool& tool) { CompilerBeforeExecute(tool); };
-    Installation.DCC32().SetOnBeforeExecute(hook);
+    // Set for the compilers when they are made, so start-up makes none (making one reads the IDE's settings).
+    Installation.SetDelphiCompilerBeforeExecute(bpWin32, hook);
     // Win64 packages come from the Win64 compiler, with the same options made for the Win64 folders.
-    if (Installation.CommandLineTools().Contains(clDcc64)) Installation.DelphiCompiler(bpWin64).SetOnBeforeExecute(hook);
+    if (Installation.CommandLineTools().Contains(clDcc64)) Installation.SetDelphiCompilerBeforeExecute(bpWin64, hook);
     Installation.SetOutputCallback([this](const std::wstring& text) { CompilerOutput(text); });
 }
 

@@ -1,0 +1,141 @@
+// EnvOptions.proj kept between reads and writes: used again only while the file on disk is unchanged, edits on
+// the loaded text, no write when nothing changes.
+#include <gtest/gtest.h>
+
+#include "SimulatedIde.h"
+#include "TestSupport.h"
+#include "ide/BDSInstallation.h"
+#include "platform/FileSystem.h"
+#include "platform/UniqueHandle.h"
+#include "platform/Win32Error.h"
+
+namespace {
+SimulatedIde::Options Bds20() { return SimulatedIde::Bds(20).WithTools({L"dcc32.exe", L"dcc64.exe"}).WithSampleEnvironmentProj(); }
+
+FILETIME LastWriteTime(const std::wstring& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+    return data.ftLastWriteTime;
+}
+
+void SetLastWriteTime(const std::wstring& file, const FILETIME& time) {
+    unique_hfile handle(CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(SetFileTime(handle.get(), nullptr, nullptr, &time));
+}
+
+// Replaces one piece of the file's bytes with another of the same length, the way the IDE saves: a new file
+// renamed over the old one, given the old one's last-write time (so only its identity tells them apart).
+void ReplaceLikeTheIde(const std::wstring& file, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = TestSupport::ReadFileBytes(file);
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, from.size(), to);
+    const FILETIME time = LastWriteTime(file);
+    const std::wstring temp = file + L".ide";
+    TestSupport::WriteFileBytes(temp, bytes);
+    SetLastWriteTime(temp, time);
+    ASSERT_TRUE(MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+}  // namespace
+
+TEST(EnvOptionsFile, AnUnchangedFileIsNotReadAgainAndAnUnchangedValueNotWritten) {
+    SimulatedIde ide(Bds20());
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    const std::wstring file = ide.EnvOptionsPath();
+    const std::string original = TestSupport::ReadFileBytes(file);
+    const std::wstring win32 = bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, true);
+
+    {
+        // The IDE holds the file open and lets nobody read or replace it meanwhile.
+        unique_hfile holder(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, true), win32);
+        EXPECT_NE(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin64, false), L"");
+        // The element already holds the value: nothing to write, so the held file is no obstacle.
+        bds.WriteEnvOptionsProperty(L"DelphiLibraryPath", win32, bpWin32);
+    }
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    bds.WriteEnvOptionsProperty(L"DelphiLibraryPath", win32, bpWin32);
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), original);
+}
+
+TEST(EnvOptionsFile, SeesWhatTheIdeChangedOnDisk) {
+    SimulatedIde ide(Bds20());
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    const std::wstring file = ide.EnvOptionsPath();
+    ASSERT_NE(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, true).find(L"Acme"), std::wstring::npos);
+
+    // Another file of the same size and last-write time: its identity tells.
+    ReplaceLikeTheIde(file, "C:\\Components\\Acme\\Lib", "C:\\Components\\Acne\\Lib");
+    EXPECT_NE(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, true).find(L"Acne"), std::wstring::npos);
+
+    // The same file rewritten in place: its size or its last-write time tells.
+    std::string bytes = ReplaceOnce(TestSupport::ReadFileBytes(file), "Acne", "Acme Corp");
+    const FILETIME time = LastWriteTime(file);
+    {
+        unique_hfile inPlace(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        ASSERT_TRUE(inPlace);
+        DWORD wrote = 0;
+        ASSERT_TRUE(WriteFile(inPlace.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr));
+    }
+    SetLastWriteTime(file, time);
+    EXPECT_NE(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, true).find(L"Acme Corp"), std::wstring::npos);
+
+    // A write after the IDE changed another element keeps the IDE's change.
+    ReplaceLikeTheIde(file, "<AutoIndent>True</AutoIndent>", "<AutoIndent>Fals</AutoIndent>");
+    bds.WriteEnvOptionsProperty(L"DelphiLibraryPath", L"C:\\QZ\\Win64", bpWin64);
+    const std::string after = TestSupport::ReadFileBytes(file);
+    EXPECT_NE(after.find("<AutoIndent>Fals</AutoIndent>"), std::string::npos);
+    EXPECT_NE(after.find("<DelphiLibraryPath>C:\\QZ\\Win64</DelphiLibraryPath>"), std::string::npos);
+    EXPECT_NE(after.find("Acme Corp"), std::string::npos);
+}
+
+TEST(EnvOptionsFile, EditsFollowOneAnotherOnTheLoadedText) {
+    const std::string source =
+        "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+        "  <PropertyGroup>\r\n"
+        "    <DelphiBrowsingPath/>\r\n"
+        "    <DelphiLibraryPath>C:\\A<!-- the IDE's own note --></DelphiLibraryPath>\r\n"
+        "  </PropertyGroup>\r\n"
+        "</Project>\r\n";
+    SimulatedIde ide(SimulatedIde::Bds(20).WithEnvOptionsText(source));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    const std::wstring file = ide.EnvOptionsPath();
+    struct Step {
+        const wchar_t* Name;
+        const wchar_t* Value;
+        const char* Element;  // as the file must then hold it
+    };
+    const Step steps[] = {
+        {L"DelphiBrowsingPath", L"C:\\B1", "<DelphiBrowsingPath>C:\\B1</DelphiBrowsingPath>"},
+        {L"DelphiBrowsingPath", L"C:\\B2 & more", "<DelphiBrowsingPath>C:\\B2 &amp; more</DelphiBrowsingPath>"},
+        {L"DelphiLibraryPath", L"C:\\L1", "<DelphiLibraryPath>C:\\L1</DelphiLibraryPath>"},
+        {L"DelphiLibraryPath", L"C:\\L2", "<DelphiLibraryPath>C:\\L2</DelphiLibraryPath>"},
+        {L"DelphiDCPOutput", L"C:\\D1", "<DelphiDCPOutput>C:\\D1</DelphiDCPOutput>"},
+        {L"DelphiDCPOutput", L"C:\\D2", "<DelphiDCPOutput>C:\\D2</DelphiDCPOutput>"},
+    };
+    for (const Step& step : steps) {
+        bds.WriteEnvOptionsProperty(step.Name, step.Value, bpWin32);
+        EXPECT_EQ(bds.ReadEnvOptionsProperty(step.Name, bpWin32, true), step.Value);
+        EXPECT_NE(TestSupport::ReadFileBytes(file).find(step.Element), std::string::npos) << step.Element;
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(file),
+              "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+              "  <PropertyGroup>\r\n"
+              "    <DelphiBrowsingPath>C:\\B2 &amp; more</DelphiBrowsingPath>\r\n"
+              "    <DelphiLibraryPath>C:\\L2</DelphiLibraryPath>\r\n"
+              "    <DelphiDCPOutput>C:\\D2</DelphiDCPOutput>\r\n"
+              "  </PropertyGroup>\r\n"
+              "</Project>\r\n");
+}
