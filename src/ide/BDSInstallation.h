@@ -38,7 +38,7 @@ public:
     std::wstring GetLibraryBrowsingPath(TBDSPlatform APlatform) const override;
     std::wstring GetRawLibraryBrowsingPath(TBDSPlatform APlatform) const override;
     void SetRawLibraryBrowsingPath(TBDSPlatform APlatform, const std::wstring& Value) override;
-    // The base hand-over, then DCC64, DCCOSX32, BCC64 and DCCIL when they have been made.
+    // The base hand-over, then DCC64, DCCOSX32, BCC64 and DCCIL as far as they are made (a tool made later takes it).
     void SetOutputCallback(TTextHandler CallbackMethod) override;
     std::wstring GetLibFolderName(TBDSPlatform APlatform) const override;
     std::wstring GetLibDebugFolderName(TBDSPlatform APlatform) const override;
