@@ -67,7 +67,8 @@ TMachine::TMachine(bool bigEnvOptions, int compileDelayMs)
     if (!TUtils::CopyDir(sample + L"\\Sources", FProduct->Path() + L"\\Sources") ||
         !TUtils::CopyDir(sample + L"\\tarvex", FProduct->Path() + L"\\tarvex"))
         throw Exception(L"cannot copy the sample product folder from " + sample);
-    FileSystem::ForceDirectories(FProduct->Path() + L"\\Packages");
+    if (!FileSystem::ForceDirectories(FProduct->Path() + L"\\Packages"))
+        throw Exception(L"cannot create the Packages folder in " + FProduct->Path());
     FileSystem::WriteAllBytes(FProduct->Path() + L"\\config.ini", "[TIPO]\r\nPACOTE=Cloud\r\n");
     if (compileDelayMs > 0)
         FileSystem::WriteAllBytes(FProduct->Path() + L"\\Packages\\TCloudTarvex.stand-in",

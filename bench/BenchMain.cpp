@@ -21,7 +21,6 @@
 #include "packaging/DCC32.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
-#include "wizard/InstallationRun.h"
 
 using namespace Bench;
 
@@ -75,7 +74,6 @@ TRow OneVersionRun(bool big) {
     TMachine machine(big);
     TestSupport::ConfigIniBesideExecutable ini(std::string("[TIPO]\r\nPACOTE=Cloud\r\n"));
     TestSupport::WizardHarness harness;
-    harness.Hooks = TInstallationRun::Hooks();
     std::unique_ptr<TfrmPrincipal> frm = harness.Open();
     using K = ui::TWizardButtonKind;
     frm->Wizard->Button(K::bkNext)->Click();
