@@ -166,7 +166,8 @@ void TSnapshotUndo::Plan() {
         const TSnapshotPlaces places = loaded.Snapshot.Places();
         for (const TDecided& d : Decide(loaded.Snapshot, places, &overlay)) {
             if (d.Decision == TDecision::dConflict)
-                FConflicts.push_back({loaded.Snapshot.Header.IdeName, places.Describe(d.Entry->Place)});
+                FConflicts.push_back({loaded.Snapshot.Header.IdeName, places.Describe(d.Entry->Place),
+                                      TSnapshotFile::LogFileOf(loaded.Target.FileName)});
             if (d.Decision == TDecision::dRestore) {
                 ++FWork;
                 if (!d.Entry->After) FUnverified = true;
@@ -229,7 +230,8 @@ void TSnapshotUndo::Apply(const std::function<void(const TUndoStep&)>& Report) {
             }
             if (!done) continue;  // it holds something that is not the run's own now: it stays
             if (Report)
-                Report({e.Before.Present ? TUndoAction::uaRestored : TUndoAction::uaRemoved, snapshot.Header.IdeName, place});
+                Report({e.Before.Present ? TUndoAction::uaRestored : TUndoAction::uaRemoved, snapshot.Header.IdeName, place,
+                        TSnapshotFile::LogFileOf(loaded.Target.FileName)});
         }
 
         TSnapshotFile file = TSnapshotFile::Load(loaded.Target.FileName);

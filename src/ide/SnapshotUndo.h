@@ -23,14 +23,16 @@ enum class TUndoAction { uaRestored, uaRemoved };
 // One place put back by an undo.
 struct TUndoStep {
     TUndoAction Action = TUndoAction::uaRestored;
-    std::wstring Ide;    // the IDE's name
-    std::wstring Place;  // TSnapshotPlaces::Describe of the place
+    std::wstring Ide;      // the IDE's name
+    std::wstring Place;    // TSnapshotPlaces::Describe of the place
+    std::wstring LogFile;  // the log of the run the snapshot belongs to
 };
 
 // A place that changed since the run, with the IDE it belongs to.
 struct TUndoConflict {
     std::wstring Ide;
     std::wstring Place;
+    std::wstring LogFile;  // the log of the run the snapshot belongs to
 };
 
 class TSnapshotUndo {

@@ -12,6 +12,7 @@
 #include "wizard/FrmPrincipal.h"
 #include "wizard/InstallationListing.h"
 #include "wizard/UnattendedInstall.h"
+#include "wizard/UnattendedUndo.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ int RunApplication(HINSTANCE, int showCommand) {
             }
             case TCommandLineAction::caInstall:
                 return static_cast<int>(TUnattendedInstall::Run(options, console));
+            case TCommandLineAction::caUndo:
+                return static_cast<int>(TUnattendedUndo::Run(options, console));
         }
     } catch (...) {
         console.WriteLine(ui::ExceptionMessage(std::current_exception()), TConsoleOutput::TStream::sError);

@@ -55,14 +55,16 @@ void ApplyPlatform(TCommandLineOptions& options, const std::wstring& value) {
 }
 
 const std::vector<A> InstallOnly{A::caInstall};
+const std::vector<A> InstallOrUndo{A::caInstall, A::caUndo};
 
 }  // namespace
 
 const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
     static const std::vector<TCommandLineSwitch> switches{
         {.Names = {L"VERYSILENT", L"QUIET", L"QN"},
-         .Description = L"install with no window at all and without asking anything",
-         .UsedBy = InstallOnly,
+         .Description = L"install with no window at all and without asking anything (allowed with /UNDO, "
+                        L"which never shows one)",
+         .UsedBy = InstallOrUndo,
          .Group = L"display",
          .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.Display = TUnattendedDisplay::udSilent; }},
         {.Names = {L"SILENT", L"PASSIVE", L"QB"},
@@ -86,9 +88,9 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
         {.Names = {L"DIR"},
          .Value = TSwitchValue::svRequired,
          .ValueName = L"<folder>",
-         .Description = L"the root folder holding Sources and Packages (default: the program's folder); a "
-                        L"relative folder is taken from the current one",
-         .UsedBy = InstallOnly,
+         .Description = L"the root folder holding Sources and Packages, and the Log folder (default: the "
+                        L"program's folder); a relative folder is taken from the current one",
+         .UsedBy = InstallOrUndo,
          .Apply = [](TCommandLineOptions& o, const std::wstring& v) { o.RootFolder = v; }},
         {.Names = {L"REMOVEOLD"},
          .Description = L"remove earlier installations of the packages first (default)",
@@ -100,6 +102,26 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
          .UsedBy = InstallOnly,
          .Group = L"old",
          .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.RemoveOldInstallations = false; }},
+        {.Names = {L"ROLLBACK-ON-FAILURE"},
+         .Description = L"a version whose compile or install fails is put back as it was before the run (its "
+                        L"log says what was put back)",
+         .UsedBy = InstallOnly,
+         .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.RollbackOnFailure = true; }},
+        {.Names = {L"UNDO"},
+         .Value = TSwitchValue::svOptional,
+         .ValueName = L"<log>",
+         .Description = L"take back the latest installation run, or the run of one log of the Log folder "
+                        L"(14032019093015 or 14032019093015.log): the IDEs' paths, package registrations, "
+                        L"EnvOptions.proj and the files the run wrote go back to what they were; never shows a "
+                        L"window",
+         .Selects = A::caUndo,
+         .Apply = [](TCommandLineOptions& o, const std::wstring& v) { o.UndoLog = Text::Trim(v); }},
+        {.Names = {L"SKIP-CONFLICTS"},
+         .Description = L"with /UNDO: when something changed since the run in a place the undo would put back, "
+                        L"leave those places as they are and put back the rest (without it the undo changes "
+                        L"nothing)",
+         .UsedBy = {A::caUndo},
+         .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.UndoSkipConflicts = true; }},
         {.Names = {L"LIST"},
          .Description = L"list the IDEs found, one per line, with tabs between: tag, name, root folder, platforms, "
                         L"whether a 64-bit IDE is installed",
@@ -185,6 +207,10 @@ TCommandLineOptions ParseCommandLine(const std::vector<std::wstring>& arguments)
             throw ECommandLineError(shown + L" takes no value: \"" + argument + L"\".");
         if (row->Value == TSwitchValue::svRequired && !hasValue)
             throw ECommandLineError(shown + L" needs a value: " + shown + L"=" + row->ValueName + L".");
+        // "/UNDO=" from a script whose variable came out empty must not be taken for "/UNDO".
+        if (row->Value == TSwitchValue::svOptional && hasValue && Text::Trim(argument.substr(separator + 1)).empty())
+            throw ECommandLineError(shown + L" has nothing after \"" + argument.substr(separator, 1) + L"\": give " + shown +
+                                    L"=" + row->ValueName + L", or " + shown + L" alone.");
         row->Apply(options, hasValue ? argument.substr(separator + 1) : std::wstring());
     }
 
@@ -228,6 +254,8 @@ std::wstring CommandLineUsage(const std::wstring& programName) {
     line(L"  " + programName + L"                  the wizard");
     line(L"  " + programName +
          L" /VERYSILENT|/SILENT /VERSIONS=<tags>|all [/PLATFORM=Win32|Win64] [/DIR=<folder>] [/KEEPOLD]");
+    line(L"      [/ROLLBACK-ON-FAILURE]");
+    line(L"  " + programName + L" /UNDO[=<log>] [/DIR=<folder>] [/SKIP-CONFLICTS]");
     line(L"  " + programName + L" /LIST");
     line(L"  " + programName + L" /?");
     line(L"");
@@ -246,6 +274,8 @@ std::wstring CommandLineUsage(const std::wstring& programName) {
     line(L"An unattended installation makes the same run, logs and checks as the wizard: a running IDE refuses");
     line(L"it, and where the wizard would ask whether to open the log after a failure it answers No, goes on");
     line(L"with the next version and counts the failure. Its lines also go to the console it was started from.");
+    line(L"An undo refuses while an IDE runs, and lists the places that changed since the run and changes nothing");
+    line(L"unless /SKIP-CONFLICTS is given; the logs of the run say what it put back.");
     line(L"");
     line(L"Exit codes:");
     for (const TExitCodeInfo& code : ExitCodes()) line(L"  " + std::to_wstring(static_cast<int>(code.Code)) + L"  " + code.Meaning);

@@ -25,6 +25,7 @@ enum class TCommandLineAction {
     caInstall,            // an unattended installation
     caShowUsage,          // /?: the usage text
     caListInstallations,  // /LIST: the IDEs found, one per line
+    caUndo,               // /UNDO: an installation run taken back
 };
 
 // How an unattended installation shows itself.
@@ -47,6 +48,13 @@ struct TCommandLineOptions {
     std::optional<std::wstring> RootFolder;
     // Whether earlier installations are removed; none: the wizard's default (removed).
     std::optional<bool> RemoveOldInstallations;
+    // A version that fails is put back as it was before the run.
+    bool RollbackOnFailure = false;
+    // The log whose run /UNDO takes back, as named in the Log folder; empty: the latest run.
+    std::wstring UndoLog;
+    // /UNDO puts back the rest when places changed since the run (or a run did not record how it left them),
+    // instead of refusing.
+    bool UndoSkipConflicts = false;
 };
 
 // How a switch takes its value.

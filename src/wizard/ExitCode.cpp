@@ -2,10 +2,14 @@
 
 const std::vector<TExitCodeInfo>& ExitCodes() {
     static const std::vector<TExitCodeInfo> codes{
-        {TExitCode::ecSuccess, L"every version was installed"},
-        {TExitCode::ecFailed, L"at least one version failed (its log is in the root folder's Log folder)"},
-        {TExitCode::ecBadArguments, L"bad arguments: the command line or one of its values was refused"},
-        {TExitCode::ecRefused, L"refused: an IDE is running, or no IDE matches the versions asked for"},
+        {TExitCode::ecSuccess, L"every version was installed; /UNDO: the run was undone"},
+        {TExitCode::ecFailed, L"at least one version failed (its log is in the root folder's Log folder); /UNDO: the "
+                              L"undo failed (the message says why; undoing again carries on)"},
+        {TExitCode::ecBadArguments, L"bad arguments: the command line or one of its values was refused (/UNDO: no "
+                                    L"such log)"},
+        {TExitCode::ecRefused, L"refused: an IDE is running, or no IDE matches the versions asked for; /UNDO: places "
+                               L"changed since the run (listed; /SKIP-CONFLICTS goes on for the rest), or nothing "
+                               L"to undo"},
     };
     return codes;
 }

@@ -4,10 +4,11 @@
 #include <vector>
 
 enum class TExitCode : int {
-    ecSuccess = 0,       // everything asked for was done (every version installed)
-    ecFailed = 1,        // at least one version failed
+    ecSuccess = 0,       // everything asked for was done (every version installed, or the run undone)
+    ecFailed = 1,        // at least one version failed, or the undo failed
     ecBadArguments = 2,  // the command line or a value on it was refused
-    ecRefused = 3,       // refused to start: an IDE is running, or no matching IDE was found
+    ecRefused = 3,       // refused: an IDE is running, no matching IDE was found, or the undo would overwrite
+                         // later changes or has nothing to undo
 };
 
 struct TExitCodeInfo {

@@ -46,7 +46,8 @@ TfrmPrincipalServices TfrmPrincipalServices::System() {
 TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
     : FServices(std::move(args.Services)),
       FRunInstallationStandIn(std::move(args.RunInstallationStandIn)),
-      FOnRunLine(std::move(args.OnRunLine)) {
+      FOnRunLine(std::move(args.OnRunLine)),
+      FRollbackOnFailure(args.RollbackOnFailure) {
     TFormArgs form;
     form.Caption = L"";
     form.ClientWidth = ClientWidth;
@@ -271,6 +272,7 @@ void TfrmPrincipal::CreateFinalizationPage() {
     lbl18 = TLabel::Create(page, {.Common = At(40, 244, green.WithBold()),
                                   .Caption = L"Para se manter atualizado ou adiquirir novos componentes acesse:"});
     lbl19 = TLinkLabel::Create(page, {.Common = At(40, 266, blue), .Caption = BuildSettings::StoreWebAddress});
+    btnDesfazer = TButton::Create(page, {.Common = At(40, 310, 157, 25), .Caption = L"Desfazer"});
 }
 
 void TfrmPrincipal::ConnectEvents() {
@@ -284,6 +286,7 @@ void TfrmPrincipal::ConnectEvents() {
     };
     btnInstalar->OnClick = [this](TButton& s) { btnInstalarClick(s); };
     btnVisualizarLog->OnClick = [this](TButton& s) { btn1Click(s); };
+    btnDesfazer->OnClick = [this](TButton& s) { btnDesfazerClick(s); };
     for (TLinkLabel* link : {lblSite, lbl5, lbl7, lbl17, lbl19})
         link->OnClick = [this](TLinkLabel& s) { lblSiteClick(s); };
     btnSearch1->OnClick = [this](TButton& s) { btnSearch1Click(s); };

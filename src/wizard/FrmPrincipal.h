@@ -14,7 +14,8 @@
 // The members are spread over files by concern: FrmPrincipal.cpp (layout, start-up, close),
 // FrmPrincipalPages.cpp (page handlers), FrmPrincipalRunLog.cpp (target paths and run log),
 // FrmPrincipalRun.cpp (the installation run and its compiler options), FrmPrincipalRemoval.cpp (removal of
-// earlier installations) and FrmPrincipalUniGui.cpp (uniGUI detection and folder copy).
+// earlier installations), FrmPrincipalUniGui.cpp (uniGUI detection and folder copy) and FrmPrincipalUndo.cpp
+// (snapshots of the versions and the undo of a run).
 #pragma once
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "ide/BorRADToolInstallations.h"
 #include "ide/IdeTypes.h"
+#include "ide/SnapshotUndo.h"
 #include "packaging/PackagingTypes.h"
 #include "platform/MessageWait.h"
 #include "rtl/StringList.h"
@@ -62,6 +64,9 @@ struct TfrmPrincipalArgs {
     // Stands in for the installation run when set: tests of the window's own behaviour around a run (which
     // buttons start it, closing while it goes on) use it. Empty: the window's own run.
     std::function<void(TfrmPrincipal& Form)> RunInstallationStandIn{};
+    // A version that fails is put back as it was before the run, without asking, and the log says what was
+    // put back (for runs that nobody watches).
+    bool RollbackOnFailure = false;
     // The main form ends the message loop when it closes.
     bool MainForm = true;
     // A window-free form for an installation without any window: the same controls, handlers and run, with
@@ -143,8 +148,10 @@ public:
     void CompilerOutput(const std::wstring& Output);
 
     // The installation run (FrmPrincipalRun.cpp): for every ticked version a new log with its header, the
-    // package project file, the removal of earlier installations, the library folder and path lists, the uniGUI
-    // folder copy, the compile and, on Win32, the install. Its outcome is in CountErros, InstacaoConcluida, the
+    // version's undo snapshot, the package project file, the removal of earlier installations, the library folder
+    // and path lists, the uniGUI folder copy, the compile and, on Win32, the install; after a failed version, the
+    // question about the log and the offer to undo it (or, with RollbackOnFailure, its roll-back before the
+    // question). Its outcome is in CountErros, InstacaoConcluida, the
     // logs and the page it ends on; an error raised by a step ends it and reaches the caller. It holds a
     // TRunScope and keeps the run button and Back, Next and Cancel of the Installation page disabled from its
     // first version to its closing step, so no second run starts inside it. Its questions and messages go
@@ -156,6 +163,11 @@ public:
     // Replaces the options the tool prepared with the wizard's own for the version being worked on
     // (FillWizardCompilerOptions); it runs right before every compile of the wizard, installs included.
     void CompilerBeforeExecute(TBorlandCommandLineTool& Sender);
+
+    // Undo (FrmPrincipalUndo.cpp). Every version of a run gets a snapshot beside its log before the run's first
+    // change to it. "Desfazer" on the Finalization page puts back every version of the last run; it is refused
+    // while the IDE runs, lists what changed since the run and goes on for the rest only when the user says so.
+    void btnDesfazerClick(ui::TButton& Sender);
 
     // Controls, as the layout names them.
     ui::TPanel* pnlTop = nullptr;
@@ -217,6 +229,7 @@ public:
     ui::TLinkLabel* lbl17 = nullptr;
     ui::TLabel* lbl18 = nullptr;
     ui::TLinkLabel* lbl19 = nullptr;
+    ui::TButton* btnDesfazer = nullptr;
 
 private:
     void CreateControls();
@@ -250,7 +263,8 @@ private:
     // Installs into the IDE that loads the platform's packages (the 32-bit IDE for Win32, the 64-bit IDE for
     // Win64) when nothing failed; otherwise logs why not (Win64 without a 64-bit IDE is compiled only).
     void InstallPackagesOrSayWhyNot(const TStringList& Packages);
-    // The question after failures and the version's success line.
+    // The question after failures (with the offer to undo the version, or its roll-back when the window was
+    // made for that) and the version's success line.
     TVersionOutcome CloseVersion();
     // The success message, the completion flag and the move to the last page when nothing failed.
     void CloseRun();
@@ -267,6 +281,40 @@ private:
     void RemoveOldInstallations(TTipoInstalacao Kind);
     void RemoveProductPaths();
 
+    // The version's snapshot (FrmPrincipalUndo.cpp): taken when the scope is made, after the log's header and
+    // before the first change; finished (the state after the run recorded) when the version ends, whatever way.
+    // A version ended by an error is rolled back on the way out when the window was made for that.
+    class TVersionSnapshotScope {
+    public:
+        explicit TVersionSnapshotScope(TfrmPrincipal& form);
+        ~TVersionSnapshotScope();
+        TVersionSnapshotScope(const TVersionSnapshotScope&) = delete;
+        TVersionSnapshotScope& operator=(const TVersionSnapshotScope&) = delete;
+
+    private:
+        TfrmPrincipal& F;
+        int FUncaught;
+    };
+    void BeginVersionSnapshot();
+    // Records the state after the version's run; a failure is logged and leaves the snapshot as taken (an undo
+    // then asks before it puts back anything).
+    void FinishVersionSnapshot();
+    void EndVersionSnapshot(bool EndedByError) noexcept;
+    // Whether the version now ending is left half-done: a compile or install of its own failed, or on Win32 it
+    // was not installed because an earlier version failed.
+    bool VersionFailed() const;
+    // After a failed version, before the question: its roll-back, when the window was made for that.
+    void RollBackFailedVersion();
+    // After a failed version, after the question: whether to undo it, unless it was rolled back.
+    void OfferUndoOfFailedVersion();
+    // Puts the version's snapshot back, through the log; Ask: the user decides on conflicts, else they stop it.
+    void UndoVersion(bool Ask);
+    // An undo is refused while the IDE runs (in a message box when Ask).
+    bool IdeRefusesUndo(bool Ask);
+    // With places changed since the run, or a snapshot that cannot tell, an undo goes on for the rest only if
+    // Ask and the user says so.
+    bool GoOnDespiteConflicts(const TSnapshotUndo& Undo, bool Ask);
+
     // uniGUI (FrmPrincipalUniGui.cpp). Reads uniGUI's uninstall entries, shows them in the uniGUI group, sets
     // the mobile flag and returns the newest "uni-" version folder (with a backslash) or empty.
     std::wstring DetectUniGui();
@@ -280,6 +328,12 @@ private:
     int FRunDepth = 0;
     // The run's progress on the Installation page and the taskbar button.
     std::unique_ptr<TRunProgress> FProgress;
+    bool FRollbackOnFailure = false;
+    // The run the snapshots of the last run carry; the version's snapshot while it is worked on, and the errors
+    // counted before it.
+    std::wstring FRunId;
+    std::unique_ptr<TSnapshotRecorder> FVersionSnapshot;
+    int FErrorsBeforeVersion = 0;
 
     std::unique_ptr<TBorRADToolInstallations> FRadToolInstall;
     TBDSPlatform FPlatform = bpWin32;

@@ -1,10 +1,10 @@
 // TfrmPrincipal: the pages' handlers, the links, the folder pickers and the wizard's Cancel and Finish.
 #include <shlobj.h>
 
-#include "common/QZSistema.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
 #include "wizard/FrmPrincipal.h"
+#include "wizard/RunningIde.h"
 
 using namespace ui;
 
@@ -26,9 +26,7 @@ void TfrmPrincipal::ApplyInstallKind(TTipoInstalacao Kind) {
 }
 
 void TfrmPrincipal::wzPageWelcomeNextButtonClick(TWizardPage&, bool& Stop) {
-    // The 64-bit IDE runs as bin64\bds.exe, the same image name as the 32-bit one; some installations name
-    // it bds64.exe.
-    if (TSistema::GetProcessoAberto(L"BDS.EXE") || TSistema::GetProcessoAberto(L"BDS64.EXE")) {
+    if (DelphiIdeIsRunning()) {
         Stop = true;
         FServices.Dialogs->ShowMessageBox(
             Handle(), L"Feche a IDE do Delphi antes de continuar.\r---\rClose the IDE of Delphi beforing of continue.",

@@ -73,6 +73,7 @@ void TfrmPrincipal::RunInstallation() {
     int versions = 0;
     for (int line = 0; line < chkDelphiVersion->Count(); ++line) versions += chkDelphiVersion->Checked(line) ? 1 : 0;
     FProgress->Start(versions, Handle());
+    FRunId = NewSnapshotRunId();
     try {
         TRunButtons buttons(*this);
         WorkOnVersions(buttons);
@@ -96,6 +97,7 @@ TfrmPrincipal::TVersionOutcome TfrmPrincipal::WorkOnVersion(int Line, int Versio
     auto enter = [&, name = chkDelphiVersion->Item(Line)](TRunPhase phase) { FProgress->Enter(Version, name, phase); };
     enter(TRunPhase::rpPrepare);
     BeginVersion(Line, Buttons);
+    TVersionSnapshotScope snapshot(*this);
     enter(TRunPhase::rpGenerate);
     GeneratePackageFile();
     enter(TRunPhase::rpRemove);
@@ -233,16 +235,18 @@ void TfrmPrincipal::InstallPackagesOrSayWhyNot(const TStringList& Packages) {
 }
 
 TfrmPrincipal::TVersionOutcome TfrmPrincipal::CloseVersion() {
+    FinishVersionSnapshot();
     if (FCountErros > 0) {
+        // A roll-back comes first, so the log the question offers says what was put back.
+        RollBackFailedVersion();
         const int answer = FServices.Dialogs->ShowMessageBox(
             Handle(),
             L"Ocorreram erros durante o processo de instalação, \r\npara maiores informações verifique o arquivo "
             L"de log gerado.\r\n\r\nDeseja visualizar o arquivo de log gerado?",
             L"Instalação", MB_ICONQUESTION | MB_YESNO);
-        if (answer == IDYES) {
-            btn1Click(*btnVisualizarLog);
-            return TVersionOutcome::voEndRun;
-        }
+        if (answer == IDYES) btn1Click(*btnVisualizarLog);
+        OfferUndoOfFailedVersion();
+        if (answer == IDYES) return TVersionOutcome::voEndRun;
     }
     if (FCountErros == 0) {
         AddLog(L"");

@@ -91,6 +91,7 @@ TExitCode TUnattendedInstall::Run(const TCommandLineOptions& Options, TConsoleOu
     args.Services.Dialogs = dialogs;
     args.MainForm = false;
     args.Windowless = silent;
+    args.RollbackOnFailure = Options.RollbackOnFailure;
     args.OnRunLine = [&Console](const std::wstring& line) { Console.WriteLine(line); };
     TfrmPrincipal form(std::move(args));
     if (dialogs->ErrorsShown() > 0) {
@@ -130,6 +131,10 @@ TExitCode TUnattendedInstall::Run(const TCommandLineOptions& Options, TConsoleOu
     else
         Console.WriteLine(L"Installation finished with " + std::to_wstring(form.CountErros()) +
                               L" failure(s); the logs are in " + form.DirRoot() + L"Log.",
+                          TStream::sError);
+    if (Options.RollbackOnFailure)
+        Console.WriteLine(L"/ROLLBACK-ON-FAILURE: each failed version was put back as it was before the run; its log "
+                          L"says what was put back.",
                           TStream::sError);
     return TExitCode::ecFailed;
 }

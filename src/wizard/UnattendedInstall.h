@@ -7,7 +7,7 @@
 // Order: Welcome's Next (a running IDE refuses: exit code 3), the versions asked for are ticked (none of the
 // IDEs found matches one of them: 3), the platform, root folder and removal choice are set, Configuration's
 // Next (its checks refuse: 2), then Next on the Installation page starts the run (0 when it ends with no
-// failure, else 1).
+// failure, else 1). With /ROLLBACK-ON-FAILURE a version that fails is put back as it was before the run.
 #pragma once
 #include "platform/ConsoleOutput.h"
 #include "wizard/CommandLineOptions.h"
