@@ -11,34 +11,6 @@
 namespace SnapshotTestSupport {
 
 namespace {
-std::wstring Hex(const std::vector<BYTE>& bytes) {
-    std::wstring s;
-    for (const BYTE b : bytes) s += Text::Format(L"%02x", b);
-    return s;
-}
-
-void DumpKey(const RegKey& key, const std::wstring& relative, std::map<std::wstring, std::wstring>& dump) {
-    dump[relative + L"\\"] = L"key";
-    for (const RegValue& v : key.Values()) dump[relative + L"|" + v.Name] = std::to_wstring(v.Type) + L":" + Hex(v.Data);
-    for (const std::wstring& child : key.SubKeyNames()) {
-        const auto sub = key.TryOpenChild(child);
-        if (sub) DumpKey(*sub, relative + L"\\" + child, dump);
-    }
-}
-
-void DumpTree(const std::wstring& folder, const std::wstring& relative, std::map<std::wstring, std::string>& dump) {
-    for (const auto& e : FileSystem::ListEntries(folder + L"\\*")) {
-        if (e.Name == L"." || e.Name == L"..") continue;
-        const std::wstring path = folder + L"\\" + e.Name, rel = relative + e.Name;
-        if (e.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            dump[rel + L"\\"] = "<folder>";
-            DumpTree(path, rel + L"\\", dump);
-        } else {
-            dump[rel] = TestSupport::ReadFileBytes(path);
-        }
-    }
-}
-
 std::wstring WithoutFragment(const std::wstring& list, const std::wstring& fragment) {
     std::vector<std::wstring> kept;
     for (const auto& item : Text::Split(list, L';'))
@@ -46,18 +18,6 @@ std::wstring WithoutFragment(const std::wstring& list, const std::wstring& fragm
     return Text::Join(kept, L";");
 }
 }  // namespace
-
-std::map<std::wstring, std::wstring> DumpRegistry(HKEY root, const std::wstring& path) {
-    std::map<std::wstring, std::wstring> dump;
-    if (const auto key = RegKey::TryOpen(root, path)) DumpKey(*key, L"", dump);
-    return dump;
-}
-
-std::map<std::wstring, std::string> DumpFolder(const std::wstring& folder) {
-    std::map<std::wstring, std::string> dump;
-    DumpTree(folder, L"", dump);
-    return dump;
-}
 
 TMachineState CaptureMachine(const SimulatedIde& ide, const std::wstring& root) {
     TMachineState state;

@@ -4,16 +4,14 @@
 #include <map>
 #include <string>
 
+#include "MachineDump.h"
 #include "SimulatedIde.h"
 #include "ide/BorRADToolInstallation.h"
 
 namespace SnapshotTestSupport {
 
-// Every key and value below a registry key: "key path|value name" -> "type:data bytes in hex"; keys as
-// "key path\" -> "key". Letter case of names as stored.
-std::map<std::wstring, std::wstring> DumpRegistry(HKEY root, const std::wstring& path);
-// Every file and folder below a folder: relative path -> contents (folders: "<folder>").
-std::map<std::wstring, std::string> DumpFolder(const std::wstring& folder);
+using TestSupport::DumpFolder;
+using TestSupport::DumpRegistry;
 
 // Everything a run may change for one IDE: its per-user key, EnvOptions.proj and the product's root folder.
 struct TMachineState {

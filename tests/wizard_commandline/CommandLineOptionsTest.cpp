@@ -73,6 +73,29 @@ TEST(ParseCommandLine, InstallationSwitchesInEitherInstallerStyle) {
     }
 }
 
+TEST(ParseCommandLine, UndoTakesALogNameTheRootFolderAndWhetherToSkipConflicts) {
+    const struct {
+        Args Arguments;
+        std::wstring Log;
+        std::optional<std::wstring> Root;
+        bool Skip;
+    } cases[] = {
+        {{L"/UNDO"}, L"", {}, false},
+        {{L"-undo:14032019093015", L"/dir=C:\\Comp\\", L"/skip-conflicts"}, L"14032019093015", L"C:\\Comp\\", true},
+        {{L"/VERYSILENT", L"/UNDO= 14032019093015.log "}, L"14032019093015.log", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Show(c.Arguments));
+        const TCommandLineOptions o = ParseCommandLine(c.Arguments);
+        EXPECT_EQ(o.Action, TCommandLineAction::caUndo);
+        EXPECT_EQ(o.UndoLog, c.Log);
+        EXPECT_EQ(o.RootFolder, c.Root);
+        EXPECT_EQ(o.UndoSkipConflicts, c.Skip);
+    }
+    EXPECT_FALSE(ParseCommandLine({L"/VERYSILENT", L"/VERSIONS=d7"}).RollbackOnFailure);
+    EXPECT_TRUE(ParseCommandLine({L"/VERYSILENT", L"/VERSIONS=d7", L"/rollback-on-failure"}).RollbackOnFailure);
+}
+
 TEST(ParseCommandLine, ListStandsAlone) {
     EXPECT_EQ(ParseCommandLine({L"/list"}).Action, TCommandLineAction::caListInstallations);
     for (const Args& args : {Args{L"/LIST", L"/VERYSILENT"}, Args{L"/LIST", L"/VERSIONS=d7"}, Args{L"/LIST", L"/LIST"}}) {
@@ -112,6 +135,14 @@ TEST(ParseCommandLine, RefusesWhatCannotBeCarriedOut) {
         {{L"/VERYSILENT", L"/VERSIONS=d7", L"C:\\Comp"}, L"\"C:\\Comp\" is not a switch"},
         {{L"/"}, L"\"/\" is not a switch"},
         {{L"/VERYSILENT", L"/VERSIONS=d7", L"/DIR"}, L"/DIR needs a value"},
+        {{L"/UNDO="}, L"/UNDO has nothing after \"=\""},
+        {{L"/UNDO: "}, L"/UNDO has nothing after \":\""},
+        {{L"/UNDO", L"/VERSIONS=d7"}, L"/VERSIONS does not go with /UNDO"},
+        {{L"/UNDO", L"/SILENT"}, L"/SILENT does not go with /UNDO"},
+        {{L"/UNDO", L"/ROLLBACK-ON-FAILURE"}, L"/ROLLBACK-ON-FAILURE does not go with /UNDO"},
+        {{L"/UNDO", L"/LIST"}, L"/UNDO and /LIST do not go together"},
+        {{L"/UNDO", L"/UNDO=14032019093015"}, L"/UNDO is given more than once"},
+        {{L"/VERYSILENT", L"/VERSIONS=d7", L"/SKIP-CONFLICTS"}, L"/SKIP-CONFLICTS is not used for an installation"},
     };
     for (const auto& c : cases) {
         try {

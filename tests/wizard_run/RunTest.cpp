@@ -406,7 +406,8 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
         std::wstring step;
     };
     std::vector<Shown> shown;
-    w.Harness.Dialogs->OnShow = [&](const RecordedBox&) {
+    w.Harness.Dialogs->OnShow = [&](const RecordedBox& box) {
+        if (box.Text != kErrorQuestion) return;  // the offer to undo the version that follows it
         const ui::TTaskbarProgress* taskbar = frm.Progress().Taskbar();
         shown.push_back({frm.pbProgresso->Position(), frm.pbProgresso->Max(), frm.pbProgresso->State(),
                          taskbar ? taskbar->Requested() : ui::TTaskbarState::tsNone, frm.lblProgresso->Caption()});
@@ -429,10 +430,13 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     };
     w.Run();
 
-    ASSERT_EQ(2u, w.Harness.Dialogs->Boxes.size()) << "asked once per version, no success message";
-    for (const auto& box : w.Harness.Dialogs->Boxes) {
-        EXPECT_EQ(kErrorQuestion, box.Text);
-        EXPECT_EQ(L"Instalação", box.Caption);
+    // Asked once per version, each time followed by the offer to undo the version (answered No); no success
+    // message.
+    ASSERT_EQ(4u, w.Harness.Dialogs->Boxes.size());
+    for (size_t i = 0; i < w.Harness.Dialogs->Boxes.size(); ++i) {
+        const RecordedBox& box = w.Harness.Dialogs->Boxes[i];
+        EXPECT_EQ(i % 2 == 0, box.Text == kErrorQuestion) << i;
+        EXPECT_EQ(i % 2 == 0 ? L"Instalação" : L"Desfazer", box.Caption);
         EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION | MB_YESNO), box.Flags);
     }
     EXPECT_TRUE(probe.taken);
@@ -492,7 +496,7 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     w.Harness.Dialogs->OnShow = nullptr;
     w.Harness.Dialogs->Answers = {IDYES};
     w.Run();
-    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+    ASSERT_EQ(2u, w.Harness.Dialogs->Boxes.size()) << "the question, then the offer to undo the version";
     ASSERT_EQ(1u, w.Harness.Shell->Calls.size());
     EXPECT_EQ(frm.LogGenerator(), w.Harness.Shell->Calls[0].Target);
     // The memo shows the version the run stopped at.
@@ -571,7 +575,7 @@ TEST(InstallationRun, AUniGuiCopyThatIsRefusedOrCannotDeleteTheOldCopyIsAFailure
         w.Run();
         held.reset();
 
-        ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
+        ASSERT_EQ(2u, w.Harness.Dialogs->Boxes.size()) << "the question, then the offer to undo the version";
         EXPECT_EQ(kErrorQuestion, w.Harness.Dialogs->Boxes[0].Text);
         EXPECT_EQ(frm.wzPageInstalation, frm.Wizard->ActivePage());
         EXPECT_EQ(1, frm.CountErros());

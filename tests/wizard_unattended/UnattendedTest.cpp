@@ -79,7 +79,10 @@ TEST(UnattendedInstall, AFailedVersionIsAnsweredNoCountedAndExitsWith1) {
     EXPECT_TRUE(Has(run.Output, L"Erro ao compilar o pacote \"TCloudTarvex.dpk\".")) << Show(run);
     EXPECT_TRUE(Has(run.Output, L"Abortando... Ocorreram erros na compilação dos pacotes.")) << Show(run);
     EXPECT_TRUE(Has(run.Output, L"Deseja visualizar o arquivo de log gerado?\r\n  -> answered No (unattended)")) << Show(run);
-    EXPECT_TRUE(Has(run.Output, L"2 question(s) answered No.")) << Show(run);
+    // Each failed version is also offered to be undone, which is answered No as well.
+    EXPECT_TRUE(Has(run.Output, L"Desfazer: Deseja desfazer as alterações que a instalação fez no Delphi 10.3 Rio?"))
+        << Show(run);
+    EXPECT_TRUE(Has(run.Output, L"4 question(s) answered No.")) << Show(run);
     EXPECT_FALSE(Has(run.Output, L"Removendo instalações antigas...")) << Show(run);
     EXPECT_TRUE(Has(run.Errors, L"Installation finished with 2 failure(s); the logs are in " + product.Root() + L"Log."))
         << Show(run);
