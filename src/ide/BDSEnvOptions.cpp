@@ -18,6 +18,12 @@ TEnvOptionsFile& TBDSInstallation::EnvOptionsFile() const {
     return *FEnvOptionsFile;
 }
 
+TEnvOptionsFile& TBDSInstallation::EnvironmentProjFile(const std::wstring& fileName) const {
+    if (!FEnvironmentProjFile || FEnvironmentProjFile->FileName() != fileName)
+        FEnvironmentProjFile = std::make_unique<TEnvOptionsFile>(fileName);
+    return *FEnvironmentProjFile;
+}
+
 std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, TBDSPlatform APlatform, bool Raw) const {
     RequirePlatform(APlatform);
     RequireMsBuild();
@@ -26,7 +32,8 @@ std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, 
 
     TMsBuildProject project(fileName, file.Document());
     const std::wstring environmentProj = Text::ExtractFilePath(fileName) + L"environment.proj";
-    if (FileSystem::FileExists(environmentProj)) project.AddExtraImport(environmentProj);
+    if (FileSystem::FileExists(environmentProj))
+        project.AddExtraImport(environmentProj, EnvironmentProjFile(environmentProj).Document());
 
     // The process environment, with the values the IDE's own table gives those names.
     TStringList environment;

@@ -102,6 +102,9 @@ private:
     // EnvOptions.proj as last read or written.
     TEnvOptionsFile& EnvOptionsFile() const;
     mutable std::unique_ptr<TEnvOptionsFile> FEnvOptionsFile;
+    // The IDE's environment.proj beside it, which every evaluation imports: kept the same way, only read.
+    TEnvOptionsFile& EnvironmentProjFile(const std::wstring& fileName) const;
+    mutable std::unique_ptr<TEnvOptionsFile> FEnvironmentProjFile;
 
     std::unique_ptr<TDCCIL> FDCCIL;
     std::unique_ptr<TDCC64> FDCC64;

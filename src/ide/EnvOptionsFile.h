@@ -1,4 +1,5 @@
-// An installation's EnvOptions.proj kept in memory between reads and writes. Every read and every write sees the
+// An installation's EnvOptions.proj (or another project file of the IDE's that is read often, such as its
+// environment.proj) kept in memory between reads and writes. Every read and every write sees the
 // file as it is on disk now: the loaded document is used again only while the file on disk is the same file with
 // the same size and last-write time (the IDE may have changed it meanwhile); otherwise it is read and parsed
 // again. Edits change the loaded text in place, and a save puts the edited bytes in place of the file in one step,

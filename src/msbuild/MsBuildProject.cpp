@@ -55,7 +55,13 @@ TMsBuildProject::TMsBuildProject(const std::wstring& fileName, const XmlDocument
     InitEnvironmentProperties();
 }
 
-void TMsBuildProject::AddExtraImport(const std::wstring& fileName) { FExtraImports.push_back(FileSystem::FullPathName(fileName)); }
+void TMsBuildProject::AddExtraImport(const std::wstring& fileName) {
+    FExtraImports.push_back(TExtraImport{FileSystem::FullPathName(fileName), nullptr});
+}
+
+void TMsBuildProject::AddExtraImport(const std::wstring& fileName, const XmlDocument& document) {
+    FExtraImports.push_back(TExtraImport{FileSystem::FullPathName(fileName), &document});
+}
 
 void TMsBuildProject::InitEnvironmentProperties() {
     FEnvironment.Clear();
@@ -188,7 +194,13 @@ void TMsBuildProject::Evaluate() {
     }
 
     FImported.insert(Key(FFileName));
-    for (const auto& extra : FExtraImports) ImportFile(extra);
+    for (const auto& extra : FExtraImports) {
+        if (!extra.Document) {
+            ImportFile(extra.FullPath);
+        } else if (FImported.insert(Key(extra.FullPath)).second) {
+            EvaluateFile(*extra.Document, extra.FullPath, false);
+        }
+    }
     EvaluateFile(*FDocument, FFileName, true);
 }
 

@@ -42,6 +42,9 @@ public:
     // A file evaluated before the project's own content, as if imported at its top (such as the IDE's
     // environment.proj beside EnvOptions.proj). A missing file is skipped.
     void AddExtraImport(const std::wstring& fileName);
+    // The same with the file's document already loaded (kept by the caller, which must keep it alive while the
+    // project is evaluated), so it is not read again.
+    void AddExtraImport(const std::wstring& fileName, const XmlDocument& document);
 
     // Environment properties (name=value): the process environment until replaced. The project may override them.
     void SetEnvironmentProperties(const TStringList& nameValues);
@@ -97,7 +100,11 @@ private:
     std::wstring FFileName;  // full path
     std::unique_ptr<XmlDocument> FOwnDocument;  // when loaded here
     const XmlDocument* FDocument = nullptr;
-    std::vector<std::wstring> FExtraImports;
+    struct TExtraImport {
+        std::wstring FullPath;
+        const XmlDocument* Document;  // null: read from the file
+    };
+    std::vector<TExtraImport> FExtraImports;
     TStringList FEnvironment;
     TStringList FGlobals;
 

@@ -139,3 +139,23 @@ TEST(EnvOptionsFile, EditsFollowOneAnotherOnTheLoadedText) {
               "  </PropertyGroup>\r\n"
               "</Project>\r\n");
 }
+
+// environment.proj, which every evaluation imports, is kept the same way: a replaced or removed file is seen.
+TEST(EnvOptionsFile, EvaluationsSeeTheEnvironmentProjAsItIsOnDisk) {
+    const std::string project = "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+                                "  <PropertyGroup><QZRoot>C:\\One</QZRoot></PropertyGroup>\r\n"
+                                "</Project>\r\n";
+    const std::string options = "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+                                "  <PropertyGroup><DelphiLibraryPath>$(QZRoot)\\Lib</DelphiLibraryPath></PropertyGroup>\r\n"
+                                "</Project>\r\n";
+    SimulatedIde ide(SimulatedIde::Bds(20).WithEnvOptionsText(options).WithEnvironmentProj(project));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    const std::wstring environmentProj = ide.EnvironmentProjPath();
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\One\\Lib");
+
+    ReplaceLikeTheIde(environmentProj, "C:\\One", "C:\\Two");
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\Two\\Lib");
+
+    ASSERT_TRUE(DeleteFileW(environmentProj.c_str()));
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"\\Lib");
+}
