@@ -45,6 +45,28 @@ private:
     std::unordered_map<std::wstring, std::wstring_view> FValues;
 };
 
+// Follows a reference's text from its opening parenthesis on: nested parentheses count, quoted text does not.
+class ReferenceEnd {
+public:
+    // Takes the next character; true when it is the parenthesis that closes the reference.
+    bool Closes(wchar_t c) {
+        if (FQuote) {
+            if (c == FQuote) FQuote = 0;
+        } else if (c == L'\'' || c == L'"' || c == L'`') {
+            FQuote = c;
+        } else if (c == L'(') {
+            ++FDepth;
+        } else if (c == L')' && --FDepth == 0) {
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int FDepth = 0;
+    wchar_t FQuote = 0;
+};
+
 bool IsReferenceStart(std::wstring_view text, size_t at) {
     return at + 1 < text.size() && text[at] == L'$' && text[at + 1] == L'(';
 }
@@ -55,18 +77,10 @@ bool IsReferenceStart(std::wstring_view text, size_t at) {
 std::vector<std::wstring> ReferencedNames(std::wstring_view text) {
     std::vector<std::wstring> names;
     for (size_t start = text.find(L"$("); start != std::wstring_view::npos; start = text.find(L"$(", start + 1)) {
-        int depth = 0;
-        wchar_t quote = 0;
+        ReferenceEnd end;
         for (size_t i = start + 1; i < text.size(); ++i) {
-            const wchar_t c = text[i];
             if (IsReferenceStart(text, i)) break;
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == L'\'' || c == L'"' || c == L'`') {
-                quote = c;
-            } else if (c == L'(') {
-                ++depth;
-            } else if (c == L')' && --depth == 0) {
+            if (end.Closes(text[i])) {
                 names.emplace_back(text.substr(start + 2, i - start - 2));
                 break;
             }
@@ -177,20 +191,11 @@ private:
     // parentheses and quoted text); 0 when it is not closed. After a stop a reference that holds another "$("
     // cannot be one replaced before, so the search ends there.
     size_t ReferenceLength() const {
-        int depth = 0;
-        wchar_t quote = 0;
+        ReferenceEnd end;
         for (size_t i = 1; i < FDone.size(); ++i) {
             const wchar_t c = At(i);
             if (FStopped && c == L'$' && i + 1 < FDone.size() && At(i + 1) == L'(') return 0;
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == L'\'' || c == L'"' || c == L'`') {
-                quote = c;
-            } else if (c == L'(') {
-                ++depth;
-            } else if (c == L')' && --depth == 0) {
-                return i + 1;
-            }
+            if (end.Closes(c)) return i + 1;
         }
         return 0;
     }

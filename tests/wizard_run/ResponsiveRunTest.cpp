@@ -13,17 +13,6 @@ using namespace RunTests;
 using K = ui::TWizardButtonKind;
 
 namespace {
-bool LogSays(const ProductFolder& product, const std::wstring& line) {
-    try {
-        for (const auto& file : product.LogFiles())
-            for (const auto& l : ReadLog(file))
-                if (l == line) return true;
-    } catch (...) {
-        // The window's thread may be writing the file at this moment: look again later.
-    }
-    return false;
-}
-
 // A click as the button's parent receives it.
 void PostClick(const ui::TButton& button) {
     const HWND h = button.Handle();
@@ -44,7 +33,7 @@ TEST(ResponsiveRun, TheWindowAnswersWhileTheCompilerRunsAndNothingEntersTheRun) 
     // The compiler waits for the flag, which only this thread creates: a window that waited for the compiler
     // without handling its messages could not answer before it.
     bool answered = false;
-    WhenReady meanwhile([&] { return LogSays(product, L"Waiting for " + flag); },
+    WhenReady meanwhile([&] { return LogHas(product, L"Waiting for " + flag); },
                         [&] {
                             DWORD_PTR result = 0;
                             answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result) != 0;

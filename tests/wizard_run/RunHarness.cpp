@@ -74,6 +74,17 @@ std::string Show(const std::vector<std::wstring>& lines) {
 
 }  // namespace
 
+bool LogHas(const ProductFolder& product, const std::wstring& line) {
+    try {
+        for (const auto& file : product.LogFiles())
+            for (const auto& l : ReadLog(file))
+                if (l == line) return true;
+    } catch (...) {
+        // The window's thread may be writing the file at this moment: look again later.
+    }
+    return false;
+}
+
 void ExpectLines(const std::vector<std::wstring>& actual, const std::vector<std::wstring>& pattern) {
     EXPECT_TRUE(Match(actual, 0, pattern, 0)) << "actual:\n" << Show(actual) << "expected:\n" << Show(pattern);
 }

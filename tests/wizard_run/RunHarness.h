@@ -33,6 +33,8 @@ private:
 
 // The lines of a log file (ANSI, CR LF after every line).
 std::vector<std::wstring> ReadLog(const std::wstring& path);
+// Whether any log file under root\Log holds the line; false while the run is writing the file it reads.
+bool LogHas(const ProductFolder& product, const std::wstring& line);
 // Compares lines with a pattern whose AnyLines entries match any run of lines; reports both on mismatch.
 void ExpectLines(const std::vector<std::wstring>& actual, const std::vector<std::wstring>& pattern);
 // The five header lines of a version's log.

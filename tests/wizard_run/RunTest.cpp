@@ -90,17 +90,6 @@ bool HasValue(const std::vector<std::pair<std::wstring, std::wstring>>& values, 
 
 std::wstring Quoted(const std::wstring& s) { return L"'" + s + L"'"; }
 
-bool LogHas(const ProductFolder& product, const std::wstring& line) {
-    try {
-        for (const auto& file : product.LogFiles())
-            for (const auto& l : ReadLog(file))
-                if (l == line) return true;
-    } catch (...) {
-        // The window's thread may be writing the file at this moment: look again later.
-    }
-    return false;
-}
-
 }  // namespace
 
 TEST(InstallationRun, CloudOnWin32InstallsEveryTickedVersionAndEndsOnFinalization) {
