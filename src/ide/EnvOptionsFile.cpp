@@ -8,7 +8,6 @@ void TEnvOptionsFile::Forget() {
     FReadOnly.reset();
     FTextError.clear();
     FReparse = false;
-    FSavedBytes.clear();
 }
 
 void TEnvOptionsFile::Refresh() {
@@ -16,10 +15,13 @@ void TEnvOptionsFile::Refresh() {
         const std::optional<TFileStamp> now = FileStamp::TryOf(FFileName);
         if (now && *now == *FStamp) {
             if (FReparse) {
-                // The text as saved, parsed again so that the added element is part of the document.
-                FText = std::make_unique<TProjectFileText>(std::move(FSavedBytes), FFileName);
-                FSavedBytes.clear();
+                // The text as saved (the loaded text with its edits gives the same bytes again), parsed again so
+                // that the added element is part of the document. The old document goes before the new one is
+                // made, so that only one of them is held at a time.
+                const std::string saved = FText->Bytes(true);
                 FReparse = false;
+                FText.reset();
+                FText = std::make_unique<TProjectFileText>(saved, FFileName);
             }
             return;
         }
@@ -51,16 +53,13 @@ TProjectFileText& TEnvOptionsFile::Text() {
 void TEnvOptionsFile::Save(bool elementAdded) {
     if (!FText || !FText->Edited()) return;
     try {
-        std::string bytes = FText->Bytes(true);
-        FStamp = AtomicFile::ReplaceContents(FFileName, bytes);
+        FStamp = AtomicFile::ReplaceContents(
+            FFileName, [this](const std::function<void(std::string_view)>& write) { FText->WriteBytes(write, true); });
         if (!FStamp) {
             Forget();  // the file was replaced again at once: read it next time
             return;
         }
-        if (elementAdded) {
-            FReparse = true;
-            FSavedBytes = std::move(bytes);
-        }
+        if (elementAdded) FReparse = true;
     } catch (...) {
         Forget();
         throw;

@@ -42,5 +42,4 @@ private:
     std::wstring FTextError;
     // A new element was added: the document does not show it until the saved bytes are parsed again.
     bool FReparse = false;
-    std::string FSavedBytes;
 };

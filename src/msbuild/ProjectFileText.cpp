@@ -36,19 +36,19 @@ const XmlNode* Declaration(const XmlDocument& doc) {
 }
 }  // namespace
 
-TProjectFileText::TProjectFileText(std::string bytes, std::wstring sourceName)
-    : FBytes(std::move(bytes)), FSourceName(std::move(sourceName)) {
-    FDocument = XmlDocument::LoadFromBytes(FBytes, FSourceName);
+TProjectFileText::TProjectFileText(std::string_view bytes, std::wstring sourceName) : FSourceName(std::move(sourceName)) {
+    FDocument = XmlDocument::LoadFromBytes(bytes, FSourceName);
 
-    const std::string_view v(FBytes);
+    const std::string_view v(bytes);
+    size_t bomLength = 0;
     if (v.substr(0, 3) == "\xEF\xBB\xBF") {
-        FBomLength = 3;
+        bomLength = 3;
         FCodePage = CP_UTF8;
     } else if (v.substr(0, 2) == "\xFF\xFE") {
-        FBomLength = 2;
+        bomLength = 2;
         FCodePage = 1200;
     } else if (v.substr(0, 2) == "\xFE\xFF") {
-        FBomLength = 2;
+        bomLength = 2;
         FCodePage = 1201;
     } else if (v.size() >= 2 && v[0] == '<' && v[1] == '\0') {
         FCodePage = 1200;
@@ -60,15 +60,35 @@ TProjectFileText::TProjectFileText(std::string bytes, std::wstring sourceName)
         if (FCodePage == 0 || FCodePage == 1200 || FCodePage == 1201)
             Fail(L"its encoding \"" + name + L"\" cannot be edited");
     }
+    FBom = v.substr(0, bomLength);
 
-    const std::string_view body = v.substr(FBomLength);
-    if (FCodePage == 1200 || FCodePage == 1201)
-        FText = Text::FromUtf16Bytes(body, FCodePage == 1201);
-    else
-        FText = Text::FromCodePage(body, FCodePage);
-    // Edits find their bytes by encoding the text before them again, which gives the file's own bytes only when
-    // the text decodes without loss (no invalid sequences, no odd last byte).
-    if (Encode(FText) != body) Fail(L"its bytes are not valid in its encoding");
+    // Decoded a piece at a time, so that the text is never held twice. A UTF-8 piece ends before a lead byte, so
+    // no character is cut; any other code page is decoded in one piece.
+    const std::string_view body = v.substr(bomLength);
+    FText.reserve(FCodePage == 1200 || FCodePage == 1201 ? body.size() / 2 : body.size());
+    for (size_t at = 0; at < body.size();) {
+        size_t n = body.size() - at;
+        if (FCodePage == 1200 || FCodePage == 1201) {
+            n = std::min<size_t>(n, 32768);
+            FText.Append(Text::FromUtf16Bytes(body.substr(at, n), FCodePage == 1201));
+        } else {
+            if (FCodePage == CP_UTF8 && n > 32768) {
+                n = 32768;
+                while (n > 1 && (static_cast<unsigned char>(body[at + n]) & 0xC0) == 0x80) --n;
+            }
+            FText.Append(Text::FromCodePage(body.substr(at, n), FCodePage));
+        }
+        at += n;
+    }
+    // Edits and saves encode the text again, which gives the file's own bytes only when the text decodes without
+    // loss (no invalid sequences, no odd last byte). Compared piece by piece, so no second copy of the file is made.
+    size_t compared = 0;
+    bool same = true;
+    ForEachEncodedPieceOfText(0, FText.size(), [&](std::string_view piece) {
+        same = same && body.substr(compared, piece.size()) == piece;
+        compared += piece.size();
+    });
+    if (!same || compared != body.size()) Fail(L"its bytes are not valid in its encoding");
 
     // Lines as the parser counts them: CR LF, CR and LF each end one.
     FLineStarts.push_back(0);
@@ -97,7 +117,7 @@ TProjectFileText::Tag TProjectFileText::StartTag(const XmlNode& element) const {
     const size_t lineStart = FLineStarts[line - 1];
     const size_t lineEnd = line < FLineStarts.size() ? FLineStarts[line] : FText.size();
     auto opensHere = [&](size_t lt) {
-        return FText[lt] == L'<' && FText.compare(lt + 1, name.size(), name) == 0 && lt + 1 + name.size() < FText.size() &&
+        return FText[lt] == L'<' && FText.HasAt(lt + 1, name) && lt + 1 + name.size() < FText.size() &&
                IsNameEnd(FText[lt + 1 + name.size()]);
     };
 
@@ -149,7 +169,7 @@ TProjectFileText::Tag TProjectFileText::StartTag(const XmlNode& element) const {
 size_t TProjectFileText::EndTagOpen(const XmlNode& element, const Tag& start) const {
     const std::wstring& name = element.Name();
     auto closesHere = [&](size_t lt) {
-        return FText.compare(lt, 2, L"</") == 0 && FText.compare(lt + 2, name.size(), name) == 0 &&
+        return FText.HasAt(lt, L"</") && FText.HasAt(lt + 2, name) &&
                lt + 2 + name.size() < FText.size() && IsNameEnd(FText[lt + 2 + name.size()]);
     };
     // Text and whitespace cannot hold a '<': the first one after the start tag opens the end tag.
@@ -332,11 +352,11 @@ void TProjectFileText::AppendElement(const XmlNode& parent, std::wstring_view na
 std::optional<size_t> TProjectFileText::DeclarationEnd() const {
     if (!Declaration(*FDocument)) return std::nullopt;
     if (!IsUnicode(FCodePage)) return std::nullopt;  // readers need it to know the encoding
-    if (FText.compare(0, 5, L"<?xml") != 0) Fail(L"the XML declaration was not found at its start");
+    if (!FText.HasAt(0, L"<?xml")) Fail(L"the XML declaration was not found at its start");
     size_t end = FText.find(L"?>");
     if (end == std::wstring::npos) Fail(L"the XML declaration is not closed");
     end += 2;
-    if (FText.compare(end, 2, L"\r\n") == 0)
+    if (FText.HasAt(end, L"\r\n"))
         end += 2;
     else if (end < FText.size() && (FText[end] == L'\n' || FText[end] == L'\r'))
         end += 1;
@@ -348,25 +368,54 @@ std::string TProjectFileText::Encode(std::wstring_view text) const {
     return Text::ToCodePage(text, FCodePage);
 }
 
+// Unicode encodings encode each character on its own, so a long text is encoded a piece at a time (a surrogate
+// pair kept whole) instead of into one more copy of the file; a code page gets the text in one piece.
+template <typename Take>
+void TProjectFileText::ForEachEncodedPiece(std::wstring_view text, const Take& take) const {
+    const size_t pieceLength = IsUnicode(FCodePage) ? 16384 : text.size();
+    while (!text.empty()) {
+        size_t n = std::min(pieceLength, text.size());
+        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+        take(std::string_view(Encode(text.substr(0, n))));
+        text.remove_prefix(n);
+    }
+}
+
+// The same for the characters [from, to) of the text.
+template <typename Take>
+void TProjectFileText::ForEachEncodedPieceOfText(size_t from, size_t to, const Take& take) const {
+    const size_t pieceLength = IsUnicode(FCodePage) ? 16384 : to - from;
+    std::wstring piece;
+    while (from < to) {
+        size_t n = std::min(pieceLength, to - from);
+        if (from + n < to && FText[from + n - 1] >= 0xD800 && FText[from + n - 1] <= 0xDBFF) --n;
+        piece.clear();
+        FText.AppendTo(piece, from, n);
+        take(std::string_view(Encode(piece)));
+        from += n;
+    }
+}
+
 std::string TProjectFileText::Bytes(bool omitDeclaration) const {
-    auto encode = [this](std::wstring_view text) { return Encode(text); };
+    std::string out;
+    out.reserve(FBom.size() + FText.size() * (FCodePage == 1200 || FCodePage == 1201 ? 2 : 1));
+    WriteBytes([&](std::string_view piece) { out += piece; }, omitDeclaration);
+    return out;
+}
+
+void TProjectFileText::WriteBytes(const std::function<void(std::string_view)>& write, bool omitDeclaration) const {
     std::vector<Edit> edits = FEdits;
     if (omitDeclaration)
         if (std::optional<size_t> end = DeclarationEnd()) edits.push_back(Edit{0, *end, L""});
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.Start < b.Start; });
 
-    // Unchanged stretches are copied from the original bytes; their offsets come from the encoded length of the
-    // text before them.
-    std::string out = FBytes.substr(0, FBomLength);
+    // The text between the edits encodes to the original bytes (see FText).
+    if (!FBom.empty()) write(FBom);
     size_t from = 0;
-    size_t fromByte = FBomLength;
     for (const Edit& e : edits) {
-        const size_t startByte = fromByte + encode(std::wstring_view(FText).substr(from, e.Start - from)).size();
-        out.append(FBytes, fromByte, startByte - fromByte);
-        out += encode(e.Text);
-        fromByte = startByte + encode(std::wstring_view(FText).substr(e.Start, e.End - e.Start)).size();
+        ForEachEncodedPieceOfText(from, e.Start, write);
+        ForEachEncodedPiece(e.Text, write);
         from = e.End;
     }
-    out.append(FBytes, fromByte, std::string::npos);
-    return out;
+    ForEachEncodedPieceOfText(from, FText.size(), write);
 }

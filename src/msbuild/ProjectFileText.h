@@ -2,6 +2,7 @@
 // XML parser's positions, so that everything else (other elements, attributes and their quotes, comments,
 // whitespace, line ends, character references, encoding and byte-order mark) stays byte for byte.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "platform/XmlDocument.h"
+#include "rtl/CompactText.h"
 
 class TProjectFileText {
 public:
-    // Parses bytes (a file's whole contents; sourceName names it in errors). Throws EXmlError when they are not
-    // well-formed XML or are in an encoding the text cannot be edited in.
-    TProjectFileText(std::string bytes, std::wstring sourceName);
+    // Parses bytes (a file's whole contents; sourceName names it in errors), which need not outlive the text: it
+    // keeps them decoded only. Throws EXmlError when they are not well-formed XML or are in an encoding the text
+    // cannot be edited in.
+    TProjectFileText(std::string_view bytes, std::wstring sourceName);
     TProjectFileText(const TProjectFileText&) = delete;
     TProjectFileText& operator=(const TProjectFileText&) = delete;
 
@@ -32,6 +35,8 @@ public:
     // after it are dropped, unless it names a code-page encoding that readers would not guess without it (then it
     // stays, so the file keeps its meaning).
     std::string Bytes(bool omitDeclaration = false) const;
+    // The same bytes handed to write a piece at a time, in order, never held whole.
+    void WriteBytes(const std::function<void(std::string_view piece)>& write, bool omitDeclaration = false) const;
     // Whether any edit was made.
     bool Edited() const { return !FEdits.empty(); }
 
@@ -59,13 +64,18 @@ private:
     std::wstring IndentBefore(size_t open) const;
     void AddEdit(size_t start, size_t end, std::wstring text);
     std::string Encode(std::wstring_view text) const;
+    template <typename Take>
+    void ForEachEncodedPiece(std::wstring_view text, const Take& take) const;
+    template <typename Take>
+    void ForEachEncodedPieceOfText(size_t from, size_t to, const Take& take) const;
     [[noreturn]] void Fail(const std::wstring& what) const;
 
-    std::string FBytes;
     std::wstring FSourceName;
-    size_t FBomLength = 0;
+    std::string FBom;            // the byte-order mark as read, if any
     unsigned FCodePage = 65001;  // CP_UTF8, 1200 (UTF-16 LE), 1201 (UTF-16 BE) or a single-byte code page
-    std::wstring FText;          // the bytes after the byte-order mark, decoded
+    // The bytes after the byte-order mark, decoded. Encoding it again gives those bytes exactly (checked when
+    // read), so the original bytes are not kept.
+    TCompactText FText;
     std::vector<size_t> FLineStarts;
     std::unique_ptr<XmlDocument> FDocument;
     std::vector<Edit> FEdits;

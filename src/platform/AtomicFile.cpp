@@ -80,7 +80,7 @@ void RemoveStaleTemporaries(const std::wstring& target) {
 
 // Writes the bytes beside target and renames the new file onto it, keeping the given attributes. Returns the
 // stamp of the file now at target when it is the one written here.
-std::optional<TFileStamp> PutInPlace(const std::wstring& target, std::string_view bytes, DWORD kept) {
+std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContentsProducer& produce, DWORD kept) {
     RemoveStaleTemporaries(target);
     unique_hfile file;
     std::wstring tempPath;
@@ -92,14 +92,16 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, std::string_vie
     }
     TemporaryFile temp(std::move(file), tempPath);
 
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD wrote = 0;
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-        THROW_LAST_ERROR_IF(!WriteFile(temp.Handle(), bytes.data() + done, want, &wrote, nullptr), "WriteFile", tempPath);
-        if (wrote == 0) THROW_WIN32(ERROR_WRITE_FAULT, "WriteFile", tempPath);  // no progress: never loop on it
-        done += wrote;
-    }
+    produce([&](std::string_view bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD wrote = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+            THROW_LAST_ERROR_IF(!WriteFile(temp.Handle(), bytes.data() + done, want, &wrote, nullptr), "WriteFile", tempPath);
+            if (wrote == 0) THROW_WIN32(ERROR_WRITE_FAULT, "WriteFile", tempPath);  // no progress: never loop on it
+            done += wrote;
+        }
+    });
     THROW_LAST_ERROR_IF(!FlushFileBuffers(temp.Handle()), "FlushFileBuffers", tempPath);
     const TFileStamp written = FileStamp::Of(temp.Handle(), tempPath);
     temp.Close();
@@ -118,13 +120,17 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, std::string_vie
 }  // namespace
 
 std::optional<TFileStamp> ReplaceContents(std::wstring_view path, std::string_view bytes) {
+    return ReplaceContents(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); });
+}
+
+std::optional<TFileStamp> ReplaceContents(std::wstring_view path, const TContentsProducer& produce) {
     const std::wstring target(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     THROW_LAST_ERROR_IF(attributes == INVALID_FILE_ATTRIBUTES, "GetFileAttributesW", target);
     if (attributes & FILE_ATTRIBUTE_READONLY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) THROW_WIN32(ERROR_ACCESS_DENIED, "MoveFileExW", target);
     // The new file takes the place of the old one with the old one's visible attributes.
-    return PutInPlace(target, bytes,
+    return PutInPlace(target, produce,
                       attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
 }
@@ -134,7 +140,7 @@ void WriteContents(std::wstring_view path, std::string_view bytes) {
     if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) THROW_WIN32(error, "GetFileAttributesW", target);
-        static_cast<void>(PutInPlace(target, bytes, 0));
+        static_cast<void>(PutInPlace(target, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, 0));
         return;
     }
     static_cast<void>(ReplaceContents(path, bytes));

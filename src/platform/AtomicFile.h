@@ -1,5 +1,6 @@
 // Replacing a file's contents so that, at every moment, the file holds either its old or its new contents.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,12 @@ namespace AtomicFile {
 // Returns the stamp of the file now at path when it is the one written here (nullopt when another program
 // replaced it again at once), so a caller that keeps the contents can tell later changes from its own.
 std::optional<TFileStamp> ReplaceContents(std::wstring_view path, std::string_view bytes);
+
+// Gives the new contents one piece at a time, in order, to write.
+using TContentsProducer = std::function<void(const std::function<void(std::string_view piece)>& write)>;
+// As above, with the contents made piece by piece while they are written, so that a large file's new contents
+// are never held whole in memory. An exception thrown by produce fails the replacement like any other error.
+std::optional<TFileStamp> ReplaceContents(std::wstring_view path, const TContentsProducer& produce);
 
 // As ReplaceContents, and a missing file is created the same way (its folder must exist): readers see either
 // no file or the whole file, never a part of it.

@@ -1,9 +1,10 @@
 #include "platform/XmlDocument.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 #include <xmllite.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/FileSystem.h"
@@ -105,7 +106,43 @@ bool DeclaresOtherThanUtf8(std::string_view bytes) {
     return !Text::SameText(name, L"utf-8") && !Text::SameText(name, L"utf8");
 }
 
+// The bytes handed to the parser, read where they are (a memory stream would take a copy of them). It lives on
+// the stack of the load, which releases the parser, and with it the parser's reference, first.
+class TBytesStream final : public ISequentialStream {
+public:
+    explicit TBytesStream(std::string_view bytes) : FBytes(bytes) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISequentialStream)) {
+            *object = static_cast<ISequentialStream*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++FReferences; }
+    ULONG STDMETHODCALLTYPE Release() override { return --FReferences; }
+
+    HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+        if (!buffer) return STG_E_INVALIDPOINTER;
+        const size_t n = std::min<size_t>(size, FBytes.size());
+        memcpy(buffer, FBytes.data(), n);
+        FBytes.remove_prefix(n);
+        if (read) *read = static_cast<ULONG>(n);
+        return S_OK;  // fewer bytes than asked for: the end, as a memory stream reports it
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+
+private:
+    std::string_view FBytes;
+    ULONG FReferences = 1;
+};
+
 }  // namespace
+
+const std::wstring XmlNode::NoName;
 
 // Builds the node tree from the XmlLite reader's events.
 class XmlTreeBuilder {
@@ -128,9 +165,9 @@ public:
             switch (type) {
                 case XmlNodeType_Element: {
                     auto node = std::make_unique<XmlNode>(XmlNodeKind::Element, parent);
-                    node->FName = Get(&IXmlReader::GetQualifiedName);
-                    node->FLocalName = Get(&IXmlReader::GetLocalName);
-                    node->FNamespaceUri = Get(&IXmlReader::GetNamespaceUri);
+                    node->FName = FDoc.Name(Get(&IXmlReader::GetQualifiedName));
+                    node->FLocalName = FDoc.Name(Get(&IXmlReader::GetLocalName));
+                    node->FNamespaceUri = FDoc.Name(Get(&IXmlReader::GetNamespaceUri));
                     node->FWrittenEmpty = FReader->IsEmptyElement();
                     node->FStartPosition = Position();
                     ReadAttributes(*node);
@@ -144,7 +181,7 @@ public:
                     break;
                 }
                 case XmlNodeType_EndElement:
-                    if (open.size() < 2 || Get(&IXmlReader::GetQualifiedName) != parent->FName) Fail(WC_E_ELEMENTMATCH);
+                    if (open.size() < 2 || Get(&IXmlReader::GetQualifiedName) != *parent->FName) Fail(WC_E_ELEMENTMATCH);
                     parent->FEndPosition = Position();
                     open.pop_back();
                     break;
@@ -162,7 +199,7 @@ public:
                     break;
                 case XmlNodeType_ProcessingInstruction: {
                     XmlNode& pi = Add(parent, XmlNodeKind::ProcessingInstruction);
-                    pi.FName = Get(&IXmlReader::GetLocalName);
+                    pi.FName = FDoc.Name(Get(&IXmlReader::GetLocalName));
                     break;
                 }
                 case XmlNodeType_XmlDeclaration: {
@@ -207,21 +244,19 @@ private:
 
     XmlNode& Add(XmlNode* parent, XmlNodeKind kind) {
         auto node = std::make_unique<XmlNode>(kind, parent);
-        node->FValue = Get(&IXmlReader::GetValue);
+        node->FValue = TCompactText(Get(&IXmlReader::GetValue));
         parent->FChildren.push_back(std::move(node));
         return *parent->FChildren.back();
     }
 
     void ReadAttributes(XmlNode& node) {
         for (HRESULT hr = FReader->MoveToFirstAttribute(); hr == S_OK; hr = FReader->MoveToNextAttribute()) {
-            XmlAttribute a;
-            a.Name = Get(&IXmlReader::GetQualifiedName);
-            a.LocalName = Get(&IXmlReader::GetLocalName);
-            a.Value = Get(&IXmlReader::GetValue);
+            const std::wstring* name = FDoc.Name(Get(&IXmlReader::GetQualifiedName));
+            const std::wstring* localName = FDoc.Name(Get(&IXmlReader::GetLocalName));
             // Not every XmlLite build reports a repeated attribute itself.
             for (const auto& earlier : node.FAttributes)
-                if (earlier.Name == a.Name) Fail(WC_E_UNIQUEATTRIBUTE);
-            node.FAttributes.push_back(std::move(a));
+                if (&earlier.Name() == name) Fail(WC_E_UNIQUEATTRIBUTE);
+            node.FAttributes.emplace_back(name, localName, Get(&IXmlReader::GetValue));
         }
         FReader->MoveToElement();
     }
@@ -275,7 +310,7 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
         skipped = *whitespace;
         auto node = std::make_unique<XmlNode>(XmlNodeKind::Whitespace, &doc->FDocument);
         // Line ends as the parser reports them in every other node: one line feed each.
-        node->FValue = Text::ReplaceAll(Text::ReplaceAll(skipped.Text, L"\r\n", L"\n"), L"\r", L"\n");
+        node->FValue = TCompactText(Text::ReplaceAll(Text::ReplaceAll(skipped.Text, L"\r\n", L"\n"), L"\r", L"\n"));
         doc->FDocument.FChildren.push_back(std::move(node));
         withoutWhitespace = std::string(bytes.substr(0, layout.BomLength)) + std::string(bytes.substr(layout.BomLength + skipped.Bytes));
         parsed = withoutWhitespace;
@@ -299,14 +334,13 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
         }
     }
 
-    ComPtr<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(parsed.data()), static_cast<UINT>(parsed.size())));
-    if (!stream) throw EXmlError(L"Out of memory reading \"" + sourceName + L"\"");
+    TBytesStream stream(parsed);
     ComPtr<IXmlReader> reader;
     HRESULT hr = XmlLiteCreateReader()(__uuidof(IXmlReader), reader.put_void(), nullptr);
     if (FAILED(hr)) throw EXmlError(Text::Format(L"The XML parser cannot be created (error 0x%08lX)", static_cast<unsigned long>(hr)));
     // Project files never need a document type definition; refusing them also rules out entity expansion.
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
-    hr = reader->SetInput(stream.get());
+    hr = reader->SetInput(&stream);
     if (FAILED(hr)) throw EXmlError(Text::Format(L"\"%ls\" cannot be read as XML (error 0x%08lX)", sourceName.c_str(), static_cast<unsigned long>(hr)));
     XmlTreeBuilder(*doc, reader.get(), sourceName, parsed.size(), skipped, ascii ? &*ascii : nullptr).Run();
     // The declaration as written, not as the parser was given it.
@@ -314,20 +348,20 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
         for (auto& top : doc->FDocument.FChildren)
             if (top->FType == XmlNodeKind::XmlDeclaration)
                 for (auto& attribute : top->FAttributes)
-                    if (attribute.LocalName == L"encoding") attribute.Value = declaredEncoding;
+                    if (attribute.LocalName() == L"encoding") attribute.Value = declaredEncoding;
     }
     return doc;
 }
 
 std::wstring XmlNode::Attribute(std::wstring_view localName, bool ignoreCase) const {
     for (const auto& a : FAttributes)
-        if (SameName(a.LocalName, localName, ignoreCase)) return a.Value;
+        if (SameName(a.LocalName(), localName, ignoreCase)) return a.Value;
     return {};
 }
 
 bool XmlNode::HasAttribute(std::wstring_view localName, bool ignoreCase) const {
     for (const auto& a : FAttributes)
-        if (SameName(a.LocalName, localName, ignoreCase)) return true;
+        if (SameName(a.LocalName(), localName, ignoreCase)) return true;
     return false;
 }
 
@@ -340,14 +374,14 @@ std::vector<XmlNode*> XmlNode::ChildElements() const {
 
 XmlNode* XmlNode::FirstChildElement(std::wstring_view localName, bool ignoreCase) const {
     for (const auto& c : FChildren)
-        if (c->IsElement() && SameName(c->FLocalName, localName, ignoreCase)) return c.get();
+        if (c->IsElement() && SameName(*c->FLocalName, localName, ignoreCase)) return c.get();
     return nullptr;
 }
 
 std::wstring XmlNode::Text() const {
     std::wstring r;
     for (const auto& c : FChildren)
-        if (c->FType == XmlNodeKind::Text || c->FType == XmlNodeKind::CData || c->FType == XmlNodeKind::Whitespace) r += c->FValue;
+        if (c->FType == XmlNodeKind::Text || c->FType == XmlNodeKind::CData || c->FType == XmlNodeKind::Whitespace) c->FValue.AppendTo(r);
     return r;
 }
 
@@ -356,6 +390,7 @@ void XmlNode::SetText(std::wstring text) {
     FWrittenEmpty = false;
     if (text.empty()) return;
     auto node = std::make_unique<XmlNode>(XmlNodeKind::Text, this);
-    node->FValue = std::move(text);
+    node->FValue = TCompactText(text);
     FChildren.push_back(std::move(node));
 }
+

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "rtl/CompactText.h"
 #include "rtl/Exception.h"
 
 // A document that is not well-formed XML, or a parser that cannot be used.
@@ -23,10 +25,18 @@ struct XmlSourcePosition {
 
 enum class XmlNodeKind { Element, Text, CData, Comment, Whitespace, ProcessingInstruction, XmlDeclaration };
 
-struct XmlAttribute {
-    std::wstring Name;       // as written, with its prefix
-    std::wstring LocalName;  // without the prefix
+// Names are held once per document (a document repeats few names many times); nodes and attributes point at them.
+class XmlAttribute {
+public:
+    XmlAttribute(const std::wstring* name, const std::wstring* localName, std::wstring value)
+        : Value(std::move(value)), FName(name), FLocalName(localName) {}
+    const std::wstring& Name() const { return *FName; }            // as written, with its prefix
+    const std::wstring& LocalName() const { return *FLocalName; }  // without the prefix
     std::wstring Value;
+
+private:
+    const std::wstring* FName;
+    const std::wstring* FLocalName;
 };
 
 class XmlNode {
@@ -40,11 +50,11 @@ public:
     XmlNode* Parent() const { return FParent; }
 
     // Element: the qualified name as written; processing instruction: its target.
-    const std::wstring& Name() const { return FName; }
-    const std::wstring& LocalName() const { return FLocalName; }
-    const std::wstring& NamespaceUri() const { return FNamespaceUri; }
+    const std::wstring& Name() const { return *FName; }
+    const std::wstring& LocalName() const { return *FLocalName; }
+    const std::wstring& NamespaceUri() const { return *FNamespaceUri; }
     // Text, CDATA, comment and whitespace: the text; processing instruction: its data.
-    const std::wstring& Value() const { return FValue; }
+    std::wstring Value() const { return FValue.substr(); }
 
     const std::vector<XmlAttribute>& Attributes() const { return FAttributes; }
     // Attribute value by local name (letter case significant unless ignoreCase); empty when absent.
@@ -69,17 +79,21 @@ public:
 private:
     friend class XmlDocument;
     friend class XmlTreeBuilder;
+    static const std::wstring NoName;
+
     XmlNodeKind FType;
+    bool FWrittenEmpty = false;  // read as <x/>: written back so while it has no children
     XmlNode* FParent;
-    std::wstring FName;
-    std::wstring FLocalName;
-    std::wstring FNamespaceUri;
-    std::wstring FValue;
+    // Names held by the document (NoName when the node has none).
+    const std::wstring* FName = &NoName;
+    const std::wstring* FLocalName = &NoName;
+    const std::wstring* FNamespaceUri = &NoName;
+    // Most of a document's memory is its text, held compact.
+    TCompactText FValue;
     std::vector<XmlAttribute> FAttributes;
     std::vector<std::unique_ptr<XmlNode>> FChildren;
-    bool FWrittenEmpty = false;
     XmlSourcePosition FStartPosition;
-    XmlSourcePosition FEndPosition;  // read as <x/>: written back so while it has no children
+    XmlSourcePosition FEndPosition;
 };
 
 class XmlDocument {
@@ -107,7 +121,10 @@ private:
     friend class XmlTreeBuilder;
     XmlDocument() : FDocument(XmlNodeKind::Element, nullptr) {}
     enum class Encoding { Utf8, Utf8Bom, Utf16Bom };
+    // The document's copy of a name, made on first use.
+    const std::wstring* Name(std::wstring name) { return &*FNames.insert(std::move(name)).first; }
 
+    std::unordered_set<std::wstring> FNames;  // before FDocument: the nodes point into it
     XmlNode FDocument;  // holds the top-level nodes
     XmlNode* FRoot = nullptr;
     std::wstring FFileName;

@@ -31,7 +31,7 @@ void Escape(std::wstring& out, std::wstring_view text, bool attribute) {
 void WriteAttributes(std::wstring& out, const std::vector<XmlAttribute>& attributes) {
     for (const auto& a : attributes) {
         out += L' ';
-        out += a.Name;
+        out += a.Name();
         out += L"=\"";
         Escape(out, a.Value, true);
         out += L'"';

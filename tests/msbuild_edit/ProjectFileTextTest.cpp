@@ -154,3 +154,26 @@ TEST(ProjectFileText, RefusesBytesThatDoNotDecodeWithoutLoss) {
         EXPECT_THROW(TProjectFileText(bytes, L"bad.proj"), EXmlError) << bytes;
     }
 }
+
+TEST(ProjectFileText, KeepsCharactersThatStraddleThePiecesALongFileIsDecodedAndWrittenIn) {
+    // A long file is decoded, checked and written a piece at a time. Characters of several bytes, one outside
+    // Latin-1 (which changes how the text is held once it has begun) and a surrogate pair are moved across the
+    // places where those pieces meet, in UTF-8 and in UTF-16. The pair stands in a comment: Wine's parser gives
+    // a character beyond U+FFFF in text content as one wrong character.
+    const std::wstring head = L"<Project>\r\n  <PropertyGroup>\r\n    <Filler>";
+    for (const bool utf16 : {false, true}) {
+        for (const size_t boundary : {size_t(16384), size_t(32768)}) {
+            for (size_t before = boundary - head.size() - 12; before <= boundary - head.size() + 1; ++before) {
+                const std::wstring filler = std::wstring(before, L'a') + L"\u00E9\u20AC";
+                const std::wstring source = head + filler + L"<!--\U0001F600-->" + std::wstring(40, L'b') +
+                                            L"</Filler>\r\n    <Path>C:\\Old</Path>\r\n  </PropertyGroup>\r\n</Project>\r\n";
+                const std::string bytes = utf16 ? Utf16(source, false) : Text::ToUtf8(source);
+                TProjectFileText text(bytes, L"long.proj");
+                EXPECT_TRUE(Nth(text.Document(), L"Filler").Text() == filler + std::wstring(40, L'b')) << utf16 << " " << before;
+                text.SetElementText(Nth(text.Document(), L"Path"), L"C:\\Novo");
+                const std::wstring edited = Text::ReplaceAll(source, L">C:\\Old<", L">C:\\Novo<");
+                EXPECT_TRUE(text.Bytes() == (utf16 ? Utf16(edited, false) : Text::ToUtf8(edited))) << utf16 << " " << before;
+            }
+        }
+    }
+}
