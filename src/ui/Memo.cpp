@@ -4,6 +4,10 @@
 
 namespace ui {
 
+namespace {
+constexpr UINT_PTR FlushTimerId = 0x514D;  // any id the edit control itself does not use
+}
+
 TMemo* TMemo::Create(TContainer& parent, const TMemoArgs& args) {
     TMemo* m = parent.Adopt(std::unique_ptr<TMemo>(new TMemo()));
     m->CreateHandle(&parent, L"EDIT", L"",
@@ -29,36 +33,69 @@ void TMemo::AddLine(std::wstring_view line) {
         return;
     }
     if (!Handle()) return;
-    std::wstring text;
-    if (FEntries > 0) text = L"\r\n";
+    if (FEntries > 0) FPending += L"\r\n";
     for (size_t i = 0; i < line.size(); ++i) {
         wchar_t c = line[i];
         if (c == L'\r') {
-            text += L"\r\n";
+            FPending += L"\r\n";
             if (i + 1 < line.size() && line[i + 1] == L'\n') ++i;
         } else if (c == L'\n') {
-            text += L"\r\n";
+            FPending += L"\r\n";
         } else {
-            text += c;
+            FPending += c;
         }
     }
     ++FEntries;
+    if (FFlushTimerSet) return;
+    const ULONGLONG sinceFlush = GetTickCount64() - FLastFlushTick;
+    if (sinceFlush >= kFlushIntervalMs) {
+        Flush();
+        return;
+    }
+    // A failed timer leaves nothing waiting: the line goes in now.
+    if (SetTimer(Handle(), FlushTimerId, static_cast<UINT>(kFlushIntervalMs - sinceFlush), nullptr))
+        FFlushTimerSet = true;
+    else
+        Flush();
+}
+
+void TMemo::Flush() {
+    StopFlushTimer();
+    if (FPending.empty() || !Handle()) return;
     int end = GetWindowTextLengthW(Handle());
     SendMessageW(Handle(), EM_SETSEL, end, end);
-    SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(FPending.c_str()));
     SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+    FPending.clear();
+    FLastFlushTick = GetTickCount64();
+}
+
+void TMemo::StopFlushTimer() {
+    if (!FFlushTimerSet) return;
+    FFlushTimerSet = false;
+    if (Handle()) KillTimer(Handle(), FlushTimerId);
+}
+
+LRESULT TMemo::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TIMER && wParam == FlushTimerId) {
+        Flush();
+        return 0;
+    }
+    return TControl::WndProc(msg, wParam, lParam);
 }
 
 void TMemo::Clear() {
     FEntries = 0;
     FWindowlessLines.clear();
+    StopFlushTimer();
+    FPending.clear();
     if (Handle()) SetWindowTextW(Handle(), L"");
 }
 
 std::vector<std::wstring> TMemo::Lines() const {
     if (FEntries == 0) return {};
     if (Windowless()) return FWindowlessLines;
-    std::wstring all = Caption();
+    std::wstring all = Caption() + FPending;
     std::vector<std::wstring> lines;
     size_t start = 0;
     for (;;) {

@@ -4,6 +4,7 @@
 
 #include <shobjidl.h>
 
+#include <functional>
 #include <thread>
 
 #include "MessageBoxCloser.h"
@@ -12,6 +13,7 @@
 #include "platform/ComApartment.h"
 #include "platform/UniqueHandle.h"
 #include "rtl/Exception.h"
+#include "rtl/Text.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/CheckListBox.h"
@@ -237,6 +239,45 @@ TEST(Controls, MemoShowsEmbeddedLineBreaksAsLinesAndEditShowsItsHint) {
     memo->Clear();
     EXPECT_TRUE(memo->Lines().empty());
     EXPECT_EQ(L"Ex: C:\\x", edit->TextHint());
+}
+
+// Lines that follow each other closely reach the edit window together, through a timer that the message
+// pumping runs; none is lost or shown twice, and a Clear also drops lines that still wait.
+TEST(Controls, MemoLinesInQuickSuccessionAllReachTheWindowAndClearDropsWaitingOnes) {
+    TestForm form(300, 200);
+    TMemo* memo = TMemo::Create(form, {.Common = {.Bounds = {10, 10, 200, 100}}});
+    auto windowText = [&] {
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(memo->Handle())) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(memo->Handle(), text.data(), static_cast<int>(text.size()))));
+        return text;
+    };
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            ProcessMessages();
+            Sleep(10);
+        }
+        return done();
+    };
+    const std::wstring all = L"one\r\ntwo\r\nthree\r\nfour";
+    memo->AddLine(L"one");
+    EXPECT_EQ(L"one", windowText());  // the first line after a quiet spell shows at once
+    memo->AddLine(L"two");
+    memo->AddLine(L"three\nfour");
+    EXPECT_EQ((std::vector<std::wstring>{L"one", L"two", L"three", L"four"}), memo->Lines());
+    EXPECT_TRUE(pumpUntil([&] { return windowText() == all; })) << Text::ToUtf8(windowText());
+    Sleep(2 * TMemo::kFlushIntervalMs);
+    ProcessMessages();
+    EXPECT_EQ(all, windowText());
+
+    memo->AddLine(L"five");
+    memo->AddLine(L"six");
+    memo->Clear();
+    Sleep(2 * TMemo::kFlushIntervalMs);
+    ProcessMessages();
+    EXPECT_EQ(L"", windowText());
+    EXPECT_TRUE(memo->Lines().empty());
+    memo->AddLine(L"seven");
+    EXPECT_TRUE(pumpUntil([&] { return windowText() == L"seven"; })) << Text::ToUtf8(windowText());
 }
 
 TEST(Controls, SystemMessageBoxShowsTheTextAndReturnsTheButtonPressed) {

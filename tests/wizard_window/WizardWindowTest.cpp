@@ -519,6 +519,7 @@ TEST_F(WizardWindow, ScreenshotsOfEveryPage) {
     frm->ShowRunInfo();
     frm->mmoLog->AddLine(L"Caminho: C:\\Comp\\\r\nVersão do delphi: Delphi 10.3 Rio (1)");
     frm->mmoLog->AddLine(L"Removendo instalações antigas...");
+    frm->mmoLog->Flush();
     frm->pbProgresso->SetMax(12);
     frm->pbProgresso->SetPosition(8);
     frm->lblProgresso->SetCaption(L"Delphi 10.3 Rio (2 de 2): Removendo instalações antigas...");
