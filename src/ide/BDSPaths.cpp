@@ -28,18 +28,22 @@ void TBDSInstallation::WritePathList(TPathList List, TBDSPlatform APlatform, con
     }
 
     // Registry first, then EnvOptions.proj; should the file refuse the change, the registry gets its old value
-    // back, so the two stores never disagree.
-    const bool existed = ConfigData().ValueExists(section, kIdents[i]);
-    const std::wstring old = existed ? ConfigData().ReadString(section, kIdents[i], L"") : std::wstring();
-    ConfigData().WriteString(section, kIdents[i], Value);
+    // back, so the two stores never disagree. A registry value that already holds the list as text is left as
+    // it is (EnvOptions.proj, likewise, is not rewritten when it already says so).
+    const wchar_t* const ident = kIdents[i];
+    const std::optional<RegValue> stored = ConfigData().TryReadValue(section, ident);
+    if (stored && stored->Type != REG_SZ && stored->Type != REG_EXPAND_SZ)
+        (void)ConfigData().ReadString(section, ident, L"");  // raises the registry's error for a value not text
+    const bool unchanged = stored && stored->Type == REG_SZ && stored->AsText() == Value;
+    if (!unchanged) ConfigData().WriteString(section, ident, Value);
     try {
         WriteEnvOptionsProperty(n <= 7 ? kWin32Properties[i] : kDelphiProperties[i], Value, APlatform);
     } catch (...) {
         try {
-            if (existed)
-                ConfigData().WriteString(section, kIdents[i], old);
-            else
-                ConfigData().DeleteKey(section, kIdents[i]);
+            if (!unchanged && stored)
+                ConfigData().WriteValue(section, *stored);
+            else if (!unchanged)
+                ConfigData().DeleteKey(section, ident);
         } catch (...) {
             // The EnvOptions.proj error is the one to report.
         }

@@ -16,6 +16,16 @@ bool TRegistryConfigData::ValueExists(std::wstring_view section, std::wstring_vi
     return key && key->ValueExists(ident);
 }
 
+std::optional<RegValue> TRegistryConfigData::TryReadValue(std::wstring_view section, std::wstring_view ident) const {
+    auto key = OpenSection(section, RegAccess::Read);
+    if (!key) return std::nullopt;
+    return key->TryReadValue(ident);
+}
+
+void TRegistryConfigData::WriteValue(std::wstring_view section, const RegValue& value) const {
+    FKey.CreateChild(section).WriteValue(value);
+}
+
 std::wstring TRegistryConfigData::ReadString(std::wstring_view section, std::wstring_view ident,
                                              std::wstring_view defaultValue) const {
     auto key = OpenSection(section, RegAccess::Read);

@@ -25,6 +25,10 @@ public:
 
     bool SectionExists(std::wstring_view section) const;
     bool ValueExists(std::wstring_view section, std::wstring_view ident) const;
+    // The value as stored (type and bytes); nullopt when the section or the ident is missing.
+    std::optional<RegValue> TryReadValue(std::wstring_view section, std::wstring_view ident) const;
+    // Stores a value exactly as TryReadValue gave it, creating the section when missing.
+    void WriteValue(std::wstring_view section, const RegValue& value) const;
     // A missing section or ident reads as the default; a value that is not text throws ERegistryException.
     std::wstring ReadString(std::wstring_view section, std::wstring_view ident, std::wstring_view defaultValue) const;
     // Creates the section when missing; stores REG_SZ.

@@ -7,6 +7,7 @@
 #include "packaging/PackageSource.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
+#include "ui/Application.h"
 #include "wizard/FrmPrincipal.h"
 #include "wizard/OldInstallationRemoval.h"
 #include "wizard/WizardCompilerOptions.h"
@@ -164,9 +165,13 @@ void TfrmPrincipal::PrepareLibraryFolder() {
 
 void TfrmPrincipal::AddLibraryPaths() {
     TBorRADToolInstallation& installation = CurrentInstallation();
+    // One list read and written at a time, with the window answering in between.
     (void)installation.AddToLibraryBrowsingPath(vDirLibrary, FPlatform);
+    ui::ProcessMessages();
     (void)installation.AddToLibrarySearchPath(vDirLibrary, FPlatform);
+    ui::ProcessMessages();
     (void)installation.AddToLibrarySearchPath(vDirRoot + L"Sources", FPlatform);
+    ui::ProcessMessages();
     (void)installation.AddToDebugDCUPath(vDirLibrary, FPlatform);
 }
 

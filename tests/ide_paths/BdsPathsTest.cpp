@@ -125,6 +125,40 @@ TEST(BdsPathLists, AFailedEnvOptionsWritePutsTheRegistryValueBack) {
     EXPECT_EQ(TestSupport::ReadFileBytes(ide.EnvOptionsPath()), original);
 }
 
+// A registry value is written when its text or its type differs from the list (one that already holds the list as
+// REG_SZ is left alone, which Wine's registry does by itself, so that half is not observable here); a failed
+// EnvOptions.proj write gives the value back exactly as it was stored, type included.
+TEST(BdsPathLists, TheRegistryValueIsWrittenWhenItDiffersAndComesBackWithItsType) {
+    SimulatedIde::Value expandable;
+    expandable.Section = L"Library\\Win32";
+    expandable.Name = L"Debug DCU Path";
+    expandable.Type = REG_EXPAND_SZ;
+    expandable.Text = L"%QZ%\\Dcu";
+    SimulatedIde ide(
+        SimulatedIde::Bds(20).WithUserValue(L"Library\\Win32", L"Search Path", L"C:\\Same").WithValue(expandable));
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    const RegKey key = RegKey::Open(HKEY_CURRENT_USER, ide.ConfigDataLocation() + L"\\Library\\Win32");
+
+    bds.SetRawLibrarySearchPath(bpWin32, L"C:\\Same");
+    EXPECT_EQ(UserValue(ide, L"Library\\Win32", L"Search Path"), L"C:\\Same");
+    bds.SetRawLibrarySearchPath(bpWin32, L"C:\\Other");
+    EXPECT_EQ(UserValue(ide, L"Library\\Win32", L"Search Path"), L"C:\\Other");
+
+    SetFileAttributesW(ide.EnvOptionsPath().c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_THROW(bds.SetRawDebugDCUPath(bpWin32, L"C:\\After"), Win32Error);
+    SetFileAttributesW(ide.EnvOptionsPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::optional<RegValue> back = key.TryReadValue(L"Debug DCU Path");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(DWORD{REG_EXPAND_SZ}, back->Type);
+    EXPECT_EQ(L"%QZ%\\Dcu", back->AsText());
+
+    bds.SetRawDebugDCUPath(bpWin32, L"%QZ%\\Dcu");  // the same text, another type: written as REG_SZ
+    back = key.TryReadValue(L"Debug DCU Path");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(DWORD{REG_SZ}, back->Type);
+    EXPECT_EQ(L"%QZ%\\Dcu", back->AsText());
+}
+
 TEST(BdsPathLists, AMalformedEnvOptionsIsAClearErrorAndChangesNothing) {
     SimulatedIde ide(SimulatedIde::Bds(20).WithEnvOptionsText("<Project><PropertyGroup></Project>"));
     TBDSInstallation bds(ide.ConfigDataLocation());
