@@ -6,8 +6,8 @@
 #include "packaging/Generator.h"
 #include "packaging/PackageSource.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageWait.h"
 #include "rtl/Text.h"
-#include "ui/Application.h"
 #include "wizard/FrmPrincipal.h"
 #include "wizard/OldInstallationRemoval.h"
 #include "wizard/WizardCompilerOptions.h"
@@ -165,18 +165,18 @@ void TfrmPrincipal::PrepareLibraryFolder() {
 
 void TfrmPrincipal::AddLibraryPaths() {
     TBorRADToolInstallation& installation = CurrentInstallation();
-    // One list read and written at a time, with the window answering in between.
-    (void)installation.AddToLibraryBrowsingPath(vDirLibrary, FPlatform);
-    ui::ProcessMessages();
-    (void)installation.AddToLibrarySearchPath(vDirLibrary, FPlatform);
-    ui::ProcessMessages();
-    (void)installation.AddToLibrarySearchPath(vDirRoot + L"Sources", FPlatform);
-    ui::ProcessMessages();
-    (void)installation.AddToDebugDCUPath(vDirLibrary, FPlatform);
+    // Off the window's thread, which keeps answering meanwhile.
+    MessageWait::RunWhilePumping([&] {
+        (void)installation.AddToLibraryBrowsingPath(vDirLibrary, FPlatform);
+        (void)installation.AddToLibrarySearchPath(vDirLibrary, FPlatform);
+        (void)installation.AddToLibrarySearchPath(vDirRoot + L"Sources", FPlatform);
+        (void)installation.AddToDebugDCUPath(vDirLibrary, FPlatform);
+    });
 }
 
 void TfrmPrincipal::PrepareUniGuiForWin64() {
-    OldInstallationRemoval::RemoveByFragment(CurrentInstallation(), L"UniTarvex", bpWin64);
+    TBorRADToolInstallation& installation = CurrentInstallation();
+    MessageWait::RunWhilePumping([&] { OldInstallationRemoval::RemoveByFragment(installation, L"UniTarvex", bpWin64); });
     AddLog(L"Plataforma 64 Bits configurada com sucesso...");
     AddLog(L"Abra agora o pacote e instale: " + vDirPackage);
 }
@@ -215,9 +215,13 @@ void TfrmPrincipal::BuildPackages(const TStringList& Packages, TPackageStep Step
             ReadPackageSourceInfo(package, runOnly);
             if (runOnly) continue;
         }
-        const bool ok = Step == TPackageStep::psCompile
-                            ? installation.CompilePackage(package, vDirLibrary, vDirLibrary, FPlatform)
-                            : installation.InstallPackage(package, vDirLibrary, vDirLibrary, FPlatform);
+        // Off the window's thread (making the compiler's options reads the IDE's settings, then it waits for the
+        // compiler); its output goes only to the log file.
+        bool ok = false;
+        MessageWait::RunWhilePumping([&] {
+            ok = Step == TPackageStep::psCompile ? installation.CompilePackage(package, vDirLibrary, vDirLibrary, FPlatform)
+                                                 : installation.InstallPackage(package, vDirLibrary, vDirLibrary, FPlatform);
+        });
         if (!ok) {
             ++FCountErros;
             AddLog(Text::Format(texts.Failed, entry.c_str()));

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "ide/InstallationSnapshot.h"
+#include "platform/MessageWait.h"
 #include "ui/Application.h"
 #include "wizard/FrmPrincipal.h"
 #include "wizard/RunningIde.h"
@@ -43,14 +44,17 @@ void TfrmPrincipal::BeginVersionSnapshot() {
     TBorRADToolInstallation& installation = CurrentInstallation();
     const TSnapshotHeader header{FRunId, cmbDelphiVersion->Text(), installation.IDEVersionNumberStr(), cmbPlatform->Text()};
     // Raises before the run changes anything: a version that could not be undone is not installed.
-    FVersionSnapshot = std::make_unique<TSnapshotRecorder>(
-        vLogGenerator, header, TSnapshotScope::ForInstallation(installation, std::move(files), {vDirLibrary}));
+    // Off the window's thread, which keeps answering while the IDE's files and keys are copied.
+    MessageWait::RunWhilePumping([&] {
+        FVersionSnapshot = std::make_unique<TSnapshotRecorder>(
+            vLogGenerator, header, TSnapshotScope::ForInstallation(installation, std::move(files), {vDirLibrary}));
+    });
 }
 
 void TfrmPrincipal::FinishVersionSnapshot() {
     if (!FVersionSnapshot || FVersionSnapshot->Finished()) return;
     try {
-        FVersionSnapshot->Finish();
+        MessageWait::RunWhilePumping([&] { FVersionSnapshot->Finish(); });
     } catch (const Exception& e) {
         AddLog(L"Não foi possível registrar o estado do Delphi após a instalação (" + e.Message() +
                L"); desfazer esta versão pedirá confirmação.");
