@@ -85,6 +85,8 @@ LRESULT TMemo::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TMemo::Clear() {
+    // An empty edit control still lays itself out and repaints when its text is set.
+    if (FEntries == 0) return;
     FEntries = 0;
     FWindowlessLines.clear();
     StopFlushTimer();
