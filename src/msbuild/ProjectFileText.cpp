@@ -29,6 +29,10 @@ unsigned CodePageOf(std::wstring name) {
 
 bool IsUnicode(unsigned codePage) { return codePage == CP_UTF8 || codePage == 1200 || codePage == 1201; }
 
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 const XmlNode* Declaration(const XmlDocument& doc) {
     for (const auto& top : doc.Document().Children())
         if (top->Type() == XmlNodeKind::XmlDeclaration) return top.get();
@@ -76,7 +80,10 @@ TProjectFileText::TProjectFileText(std::string_view bytes, std::wstring sourceNa
                 n = 32768;
                 while (n > 1 && (static_cast<unsigned char>(body[at + n]) & 0xC0) == 0x80) --n;
             }
-            FText.Append(Text::FromCodePage(body.substr(at, n), FCodePage));
+            if (FCodePage == CP_UTF8 && IsAscii(body.substr(at, n)))
+                FText.AppendLatin1(body.substr(at, n));  // ASCII is its own UTF-8
+            else
+                FText.Append(Text::FromCodePage(body.substr(at, n), FCodePage));
         }
         at += n;
     }
@@ -389,9 +396,14 @@ void TProjectFileText::ForEachEncodedPieceOfText(size_t from, size_t to, const T
     while (from < to) {
         size_t n = std::min(pieceLength, to - from);
         if (from + n < to && FText[from + n - 1] >= 0xD800 && FText[from + n - 1] <= 0xDBFF) --n;
-        piece.clear();
-        FText.AppendTo(piece, from, n);
-        take(std::string_view(Encode(piece)));
+        const std::string_view latin1 = FText.Latin1(from, n);
+        if (FCodePage == CP_UTF8 && latin1.size() == n && IsAscii(latin1)) {
+            take(latin1);  // ASCII is its own UTF-8
+        } else {
+            piece.clear();
+            FText.AppendTo(piece, from, n);
+            take(std::string_view(Encode(piece)));
+        }
         from += n;
     }
 }

@@ -256,7 +256,7 @@ private:
             // Not every XmlLite build reports a repeated attribute itself.
             for (const auto& earlier : node.FAttributes)
                 if (&earlier.Name() == name) Fail(WC_E_UNIQUEATTRIBUTE);
-            node.FAttributes.emplace_back(name, localName, Get(&IXmlReader::GetValue));
+            node.FAttributes.emplace_back(name, localName).Value = Get(&IXmlReader::GetValue);
         }
         FReader->MoveToElement();
     }

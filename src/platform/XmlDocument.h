@@ -28,8 +28,7 @@ enum class XmlNodeKind { Element, Text, CData, Comment, Whitespace, ProcessingIn
 // Names are held once per document (a document repeats few names many times); nodes and attributes point at them.
 class XmlAttribute {
 public:
-    XmlAttribute(const std::wstring* name, const std::wstring* localName, std::wstring value)
-        : Value(std::move(value)), FName(name), FLocalName(localName) {}
+    XmlAttribute(const std::wstring* name, const std::wstring* localName) : FName(name), FLocalName(localName) {}
     const std::wstring& Name() const { return *FName; }            // as written, with its prefix
     const std::wstring& LocalName() const { return *FLocalName; }  // without the prefix
     std::wstring Value;

@@ -25,6 +25,20 @@ void TCompactText::Append(std::wstring_view text) {
     for (size_t i = 0; i < text.size(); ++i) narrow[at + i] = static_cast<char>(text[i]);
 }
 
+void TCompactText::AppendLatin1(std::string_view text) {
+    if (auto* narrow = std::get_if<std::string>(&FText)) {
+        narrow->append(text);
+        return;
+    }
+    std::wstring& wide = std::get<std::wstring>(FText);
+    for (char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+}
+
+std::string_view TCompactText::Latin1(size_t pos, size_t n) const {
+    if (const auto* narrow = std::get_if<std::string>(&FText)) return std::string_view(*narrow).substr(pos, n);
+    return {};
+}
+
 void TCompactText::reserve(size_t length) {
     std::visit([length](auto& text) { text.reserve(length); }, FText);
 }

@@ -15,6 +15,10 @@ public:
 
     // Adds text at the end; the first character that does not fit in a byte turns the whole text into UTF-16.
     void Append(std::wstring_view text);
+    // Adds characters below U+0100 given one per byte (Latin-1, which ASCII is part of).
+    void AppendLatin1(std::string_view text);
+    // The characters [pos, pos + n) one per byte, when the text is held so; empty otherwise.
+    std::string_view Latin1(size_t pos, size_t n) const;
     // Makes room for that many characters in all, so that appending pieces does not copy the text each time it grows.
     void reserve(size_t length);
 
