@@ -5,12 +5,12 @@
 #include "wizard/OldInstallationRemoval.h"
 
 void TfrmPrincipal::RemoveOldInstallations(TTipoInstalacao Kind) {
-    // Each fragment reads and writes three path lists and the package registrations (EnvOptions.proj may be
-    // large): the work runs off the window's thread, which keeps answering meanwhile.
+    // All fragments in one pass over the three path lists and the package registrations (EnvOptions.proj may be
+    // large), off the window's thread, which keeps answering meanwhile.
     TBorRADToolInstallation& installation = CurrentInstallation();
     MessageWait::RunWhilePumping([&] {
-        for (const auto& fragment : OldInstallationRemoval::OldInstallationFragments(Kind))
-            OldInstallationRemoval::RemoveByFragment(installation, fragment, FPlatform);
+        OldInstallationRemoval::RemoveByFragments(installation, OldInstallationRemoval::OldInstallationFragments(Kind),
+                                                  FPlatform);
     });
 }
 

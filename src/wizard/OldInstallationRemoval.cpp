@@ -33,11 +33,21 @@ bool ContainsFragment(std::wstring_view text, std::wstring_view fragment) {
     return Text::UpperCaseAscii(text).find(Text::UpperCaseAscii(fragment)) != std::wstring::npos;
 }
 
+bool ContainsAnyFragment(std::wstring_view text, const std::vector<std::wstring>& fragments) {
+    for (const auto& fragment : fragments)
+        if (ContainsFragment(text, fragment)) return true;
+    return false;
+}
+
 std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view fragment) {
+    return RemoveFromPathList(rawList, std::vector<std::wstring>{std::wstring(fragment)});
+}
+
+std::wstring RemoveFromPathList(const std::wstring& rawList, const std::vector<std::wstring>& fragments) {
     // One pass that keeps the other entries (erasing each match in place would move the rest every time).
     std::vector<std::wstring> kept;
     for (auto& entry : Text::SplitQuoted(rawList))
-        if (!ContainsFragment(entry, fragment)) kept.push_back(std::move(entry));
+        if (!ContainsAnyFragment(entry, fragments)) kept.push_back(std::move(entry));
     return Text::JoinQuoted(kept);
 }
 

@@ -21,9 +21,14 @@ std::wstring ProductFragment(TTipoInstalacao kind);
 
 // Whether text contains the fragment, ASCII letter case ignored. The empty fragment matches nothing.
 bool ContainsFragment(std::wstring_view text, std::wstring_view fragment);
+// Whether text contains any of the fragments.
+bool ContainsAnyFragment(std::wstring_view text, const std::vector<std::wstring>& fragments);
 // The path list (entries split at ";" with quoting) less every entry that contains the fragment, joined
 // again; a list without quotes and without a matching entry comes back unchanged.
 std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view fragment);
+// The same for several fragments at once: the list less every entry that contains any of them. Gives what
+// removing them one after the other gives.
+std::wstring RemoveFromPathList(const std::wstring& rawList, const std::vector<std::wstring>& fragments);
 
 // Filters the installation's three raw path lists for the platform (search, browsing, debug DCU, in that
 // order) with RemoveFromPathList and writes each back, changed or not; then unregisters, from the last
@@ -32,5 +37,9 @@ std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view f
 // for Win64 without one. Errors of the IDE layer (such as a platform the installation cannot build for) pass
 // to the caller.
 void RemoveByFragment(TBorRADToolInstallation& installation, std::wstring_view fragment, TBDSPlatform platform);
+// RemoveByFragment for several fragments in one pass: each list is read and written back once, the package list
+// gone through once. The lists and registrations end as RemoveByFragment for each fragment in turn leaves them.
+void RemoveByFragments(TBorRADToolInstallation& installation, const std::vector<std::wstring>& fragments,
+                       TBDSPlatform platform);
 
 }  // namespace OldInstallationRemoval

@@ -6,11 +6,16 @@
 namespace OldInstallationRemoval {
 
 void RemoveByFragment(TBorRADToolInstallation& installation, std::wstring_view fragment, TBDSPlatform platform) {
+    RemoveByFragments(installation, {std::wstring(fragment)}, platform);
+}
+
+void RemoveByFragments(TBorRADToolInstallation& installation, const std::vector<std::wstring>& fragments,
+                       TBDSPlatform platform) {
     // Each list is written back even when nothing was removed from it.
-    installation.SetRawLibrarySearchPath(platform, RemoveFromPathList(installation.GetRawLibrarySearchPath(platform), fragment));
+    installation.SetRawLibrarySearchPath(platform, RemoveFromPathList(installation.GetRawLibrarySearchPath(platform), fragments));
     installation.SetRawLibraryBrowsingPath(platform,
-                                           RemoveFromPathList(installation.GetRawLibraryBrowsingPath(platform), fragment));
-    installation.SetRawDebugDCUPath(platform, RemoveFromPathList(installation.GetRawDebugDCUPath(platform), fragment));
+                                           RemoveFromPathList(installation.GetRawLibraryBrowsingPath(platform), fragments));
+    installation.SetRawDebugDCUPath(platform, RemoveFromPathList(installation.GetRawDebugDCUPath(platform), fragments));
     // Registrations go only from the list of the IDE that loads this platform's packages: a Win64 run leaves
     // the 32-bit IDE's packages alone, and without a 64-bit IDE it installs nowhere and removes nothing.
     if (!installation.HasIdeFor(platform)) return;
@@ -19,7 +24,7 @@ void RemoveByFragment(TBorRADToolInstallation& installation, std::wstring_view f
     TBorRADToolIdePackages& packages = installation.IdePackages(platform);
     for (int i = packages.Count() - 1; i >= 0; --i) {
         const std::wstring fileName = packages.PackageFileNames(i);
-        if (ContainsFragment(fileName, fragment)) (void)packages.RemovePackage(fileName);
+        if (ContainsAnyFragment(fileName, fragments)) (void)packages.RemovePackage(fileName);
     }
 }
 

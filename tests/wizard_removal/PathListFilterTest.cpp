@@ -47,6 +47,22 @@ TEST(PathListFilter, QuotedEntries) {
     EXPECT_EQ(RemoveFromPathList(L"\"C:\\open;C:\\TUniTarvex", L"UniTarvex"), L"\"\"\"C:\\open\"");
 }
 
+// Removing several fragments in one pass leaves each list exactly as removing them one after the other does.
+TEST(PathListFilter, SeveralFragmentsAtOnceGiveWhatOneAfterTheOtherGives) {
+    const std::vector<std::wstring> fragments{L"QZPayGate", L"tcloudtarvex", L"", L"QZTaxId"};
+    for (const wchar_t* list :
+         {L"", L";;", L" C:\\A ; C:\\B ", L"C:\\A;C:\\Comp\\TCloudTarvex\\Lib;;C:\\QZPAYGATE\\src;C:\\B;",
+          L"\"C:\\a;QZTaxId\";C:\\b;\"C:\\keep;me\"", L"\"C:\\open;C:\\QZPayGate;C:\\TCloudTarvex",
+          L"a\"b;QZTaxId\\x;c", L"$(BDS)\\lib;C:\\QZTaxIdFolder ;D:\\y"}) {
+        SCOPED_TRACE(Text::ToUtf8(list));
+        std::wstring oneByOne = list;
+        for (const auto& fragment : fragments) oneByOne = RemoveFromPathList(oneByOne, fragment);
+        EXPECT_EQ(RemoveFromPathList(list, fragments), oneByOne);
+    }
+    EXPECT_TRUE(ContainsAnyFragment(L"C:\\x\\QZTAXID", fragments));
+    EXPECT_FALSE(ContainsAnyFragment(L"C:\\x\\QZTax", fragments));
+}
+
 TEST(RemovalFragments, FixedListsInOrder) {
     const auto& uni = OldInstallationFragments(TTipoInstalacao::UniGui);
     ASSERT_EQ(uni.size(), 18u);
