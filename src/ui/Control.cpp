@@ -59,7 +59,7 @@ void TControl::CreateHandle(TContainer* parent, const wchar_t* className, std::w
         FFont = *args.Font;
     else if (parent)
         FFont = parent->Font();
-    if (parent && parent->Windowless()) FWindowless = true;
+    if (args.Windowless || (parent && parent->Windowless())) FWindowless = true;
     if (FWindowless) {
         FWindowlessCaption = caption;
         FWindowlessEnabled = args.Enabled;

@@ -8,9 +8,10 @@
 // Teardown: destroying a window destroys its child windows first; each control forgets its handle in
 // WM_NCDESTROY, so the C++ objects (owned by their container) may outlive their windows safely.
 //
-// Windowless: the controls of a form made without windows (TFormArgs::Windowless) create none. Each keeps
-// its state (caption, enabled state, items, ticks, selection) in the object and answers from it, as the
-// VCL's controls do before their windows exist; nothing is drawn, measured or focused.
+// Windowless: the controls of a form made without windows (TFormArgs::Windowless) create none, and neither
+// does a single control made with TControlArgs::Windowless (one that is never shown and only holds state).
+// Each keeps its state (caption, enabled state, items, ticks, selection) in the object and answers from it,
+// as the VCL's controls do before their windows exist; nothing is drawn, measured or focused.
 #pragma once
 #include <windows.h>
 
@@ -48,6 +49,8 @@ struct TControlArgs {
     TOptionalFont Font{};  // none: the parent's font
     bool Visible = true;
     bool Enabled = true;
+    // Made without a window (see above), for a control that is never shown: it costs no window at start-up.
+    bool Windowless = false;
 };
 
 class TControl {
@@ -117,7 +120,8 @@ protected:
     // Empty for any other message.
     std::optional<LRESULT> PaintMessage(UINT msg, WPARAM wParam);
 
-    // A form made without windows sets this before CreateHandle; child controls take it from their parent.
+    // A form made without windows sets this before CreateHandle; child controls take it from their parent
+    // (or from TControlArgs::Windowless).
     void SetWindowless() { FWindowless = true; }
 
     // Notifications the parent hands back to the control that sent them; true when handled.

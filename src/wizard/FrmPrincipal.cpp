@@ -197,10 +197,12 @@ void TfrmPrincipal::CreateConfigurationPage() {
     imgUniGuiMobileYes = mark(markLeft, 68, TPictureKind::pkTick, false);
     imgUniGuiMobileNo = mark(markLeft, 68, TPictureKind::pkCross, true);
 
-    // The hidden version selector: never shown, its selected line names the installation worked on.
+    // The hidden version selector: never shown, its selected line names the installation worked on. It needs no
+    // window (a drop-down list's window is among the dearest controls to create).
     TComboBoxArgs selector;
     selector.Common = At(24, 0, 201, 21);
     selector.Common.Visible = false;
+    selector.Common.Windowless = true;
     selector.Style = TComboBoxStyle::csDropDownList;
     cmbDelphiVersion = TComboBox::Create(page, selector);
 }

@@ -17,6 +17,7 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/CheckListBox.h"
+#include "ui/ComboBox.h"
 #include "ui/Edit.h"
 #include "ui/Form.h"
 #include "ui/Label.h"
@@ -354,6 +355,43 @@ TEST(Controls, ProgressBarKeepsItsPositionWithinItsRangeWithOrWithoutAWindow) {
         bar->SetMax(4);
         EXPECT_EQ(4, bar->Position());
     }
+}
+
+// A drop-down list made windowless on a form that has windows: no window of its own, and every question about
+// its lines, their numbers and the selection gets the answer the real list gives for the same steps.
+TEST(Controls, AWindowlessListOnAFormWithWindowsAnswersAsTheRealListDoes) {
+    TestForm form(300, 100);
+    auto make = [&form](bool windowless) {
+        TControlArgs common{.Bounds = {10, 10, 200, 21}, .Visible = false, .Windowless = windowless};
+        return TComboBox::Create(form, {.Common = common, .Style = TComboBoxStyle::csDropDownList,
+                                        .Items = {L"Delphi 7", L"Delphi 12 Athens"}, .ItemIndex = 1});
+    };
+    TComboBox* real = make(false);
+    TComboBox* windowless = make(true);
+    form.Show();
+    ASSERT_NE(nullptr, real->Handle());
+    EXPECT_EQ(nullptr, windowless->Handle());
+    EXPECT_EQ(nullptr, FindWindowExW(form.Handle(), real->Handle(), L"ComboBox", nullptr));
+
+    for (TComboBox* list : {real, windowless}) list->Add(L"Delphi 13 Florence", 42);
+    // (A line past the end is left out: Windows clears the selection then, as the windowless list does, and
+    // Wine keeps it.)
+    const int selections[] = {1, 2, 0, -1, 2};
+    for (const int line : selections) {
+        SCOPED_TRACE(testing::Message() << "line " << line);
+        for (TComboBox* list : {real, windowless}) list->SetItemIndex(line);
+        EXPECT_EQ(real->ItemIndex(), windowless->ItemIndex());
+        EXPECT_EQ(real->Text(), windowless->Text());
+    }
+    ASSERT_EQ(3, windowless->Count());
+    for (int line = 0; line < real->Count(); ++line) {
+        EXPECT_EQ(real->Item(line), windowless->Item(line));
+        EXPECT_EQ(real->ItemData(line), windowless->ItemData(line));
+    }
+    EXPECT_EQ(L"Delphi 13 Florence", windowless->Text());
+    EXPECT_EQ(42, windowless->ItemData(2));
+    EXPECT_FALSE(windowless->Visible());
+    EXPECT_THROW(windowless->Item(3), EListError);
 }
 
 // Whether the taskbar button can show progress is the shell's to say: the object agrees with a direct call of
