@@ -32,16 +32,17 @@ namespace {
 struct TWorkOnThread {
     const std::function<void()>& Work;
     std::exception_ptr Error;
+    HANDLE Done;
 };
 
-DWORD WINAPI RunWork(void* parameter) {
+VOID CALLBACK RunWork(PTP_CALLBACK_INSTANCE instance, void* parameter) {
     auto& job = *static_cast<TWorkOnThread*>(parameter);
     try {
         job.Work();
     } catch (...) {
         job.Error = std::current_exception();
     }
-    return 0;
+    SetEventWhenCallbackReturns(instance, job.Done);
 }
 }  // namespace
 
@@ -50,17 +51,17 @@ void RunWhilePumping(const std::function<void()>& work) {
         work();
         return;
     }
-    TWorkOnThread job{work, nullptr};
-    unique_handle thread(CreateThread(nullptr, 0, RunWork, &job, 0, nullptr));
-    if (!thread) {
+    unique_handle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    TWorkOnThread job{work, nullptr, done.get()};
+    if (!done || !TrySubmitThreadpoolCallback(RunWork, &job, nullptr)) {
         work();
         return;
     }
     try {
-        while (!WaitFor(thread.get(), INFINITE)) {
+        while (!WaitFor(done.get(), INFINITE)) {
         }
     } catch (...) {
-        WaitForSingleObject(thread.get(), INFINITE);  // the work refers to this frame
+        WaitForSingleObject(done.get(), INFINITE);  // the work refers to this frame
         throw;
     }
     if (job.Error) std::rethrow_exception(job.Error);

@@ -35,9 +35,10 @@ bool WaitFor(HANDLE handle, DWORD timeoutMs);
 void LetMessagesRun();
 
 // Runs work and returns when it has ended, raising again any exception it raised. With a pump installed, the work
-// runs on a thread of its own while this thread waits with its pump, so a window stays answering through a long
-// step (reading and parsing a large file, copying a snapshot); the work must then leave every window alone. Without
-// a pump, or when no thread can be started, the work runs on the calling thread.
+// runs on a thread of the process's thread pool while this thread waits with its pump, so a window stays answering
+// through a long step (reading and parsing a large file, copying a snapshot); the work must then leave every window
+// alone. The pool keeps its thread between steps, so a run's steps do not each start (and pay for) a new thread.
+// Without a pump, or when the pool does not take the work, it runs on the calling thread.
 void RunWhilePumping(const std::function<void()>& work);
 
 }  // namespace MessageWait
