@@ -2,80 +2,11 @@
 
 #include <psapi.h>
 
-#include <vector>
-
 #include "BenchTable.h"
 #include "platform/Win32Error.h"
 #include "rtl/Text.h"
 
 namespace Bench {
-
-namespace {
-struct TFind {
-    DWORD ProcessId;
-    std::vector<HWND> Found;
-};
-
-std::vector<HWND> TopLevelWindows(DWORD processId) {
-    TFind find{processId, {}};
-    EnumWindows(
-        [](HWND h, LPARAM p) -> BOOL {
-            auto* f = reinterpret_cast<TFind*>(p);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(h, &pid);
-            if (pid == f->ProcessId && IsWindowVisible(h)) f->Found.push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.Found;
-}
-}  // namespace
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000, nullptr);
-    return text;
-}
-
-HWND FindChild(HWND parent, const std::wstring& className, const std::function<bool(const std::wstring&)>& test) {
-    struct TSearch {
-        const std::wstring* ClassName;
-        const std::function<bool(const std::wstring&)>* Test;
-        HWND Found = nullptr;
-    } search{&className, &test};
-    EnumChildWindows(
-        parent,
-        [](HWND h, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(p);
-            if (!IsWindowVisible(h) || !Text::SameText(ClassOf(h), *s->ClassName)) return TRUE;
-            if (!(*s->Test)(TextOf(h))) return TRUE;
-            s->Found = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
-HWND FindButton(HWND parent, const std::wstring& caption) {
-    return FindChild(parent, L"Button", [&](const std::wstring& t) { return t == caption; });
-}
-
-bool WaitFor(const std::function<bool()>& ready, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (GetTickCount64() < end) {
-        if (ready()) return true;
-        Sleep(2);
-    }
-    return ready();
-}
-
-void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 TOutsideProgram::TOutsideProgram(const std::wstring& exe, const std::wstring& arguments) {
     STARTUPINFOW si{};
@@ -103,17 +34,9 @@ TOutsideProgram::~TOutsideProgram() {
     }
 }
 
-HWND TOutsideProgram::MainWindow() const {
-    for (HWND h : TopLevelWindows(FProcessId))
-        if (ClassOf(h) != L"#32770" && GetWindow(h, GW_OWNER) == nullptr) return h;
-    return nullptr;
-}
+HWND TOutsideProgram::MainWindow() const { return OutsideWindows::MainWindow(FProcessId); }
 
-HWND TOutsideProgram::MessageBoxWindow() const {
-    for (HWND h : TopLevelWindows(FProcessId))
-        if (ClassOf(h) == L"#32770") return h;
-    return nullptr;
-}
+HWND TOutsideProgram::MessageBoxWindow() const { return OutsideWindows::MessageBoxWindow(FProcessId); }
 
 double TOutsideProgram::WaitUntilAnswering(double startedAt, DWORD timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "OutsideWindows.h"
 #include "platform/UniqueHandle.h"
 
 namespace Bench {
@@ -57,14 +58,12 @@ private:
     std::thread FThread;
 };
 
-std::wstring ClassOf(HWND window);
-std::wstring TextOf(HWND window);
-// A visible child of the given class whose caption passes the test.
-HWND FindChild(HWND parent, const std::wstring& className, const std::function<bool(const std::wstring&)>& test);
-HWND FindButton(HWND parent, const std::wstring& caption);
-// Polls ready every few milliseconds until it holds; false after timeoutMs.
-bool WaitFor(const std::function<bool()>& ready, DWORD timeoutMs);
-// Posted, not sent: a click that opens a message box must not hold the caller up.
-void Click(HWND button);
+// The window helpers of the test fixtures, under the names the bench uses.
+using OutsideWindows::ClassOf;
+using OutsideWindows::Click;
+using OutsideWindows::FindButton;
+using OutsideWindows::FindChild;
+using OutsideWindows::TextOf;
+using OutsideWindows::WaitFor;
 
 }  // namespace Bench

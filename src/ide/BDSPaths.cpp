@@ -40,10 +40,13 @@ void TBDSInstallation::WritePathList(TPathList List, TBDSPlatform APlatform, con
         WriteEnvOptionsProperty(n <= 7 ? kWin32Properties[i] : kDelphiProperties[i], Value, APlatform);
     } catch (...) {
         try {
-            if (!unchanged && stored)
+            if (unchanged) {
+                // nothing was written
+            } else if (stored) {
                 ConfigData().WriteValue(section, *stored);
-            else if (!unchanged)
+            } else {
                 ConfigData().DeleteKey(section, ident);
+            }
         } catch (...) {
             // The EnvOptions.proj error is the one to report.
         }

@@ -36,27 +36,13 @@ SimulatedIde::Options Installed(SimulatedIde::Options o) {
         .WithPackageCacheEntry(L"TCloudTarvex.bpl");
 }
 
-struct TState {
-    std::vector<std::map<std::wstring, std::wstring>> Keys;
-    std::vector<std::string> EnvOptions;
-    std::map<std::wstring, std::string> Root;
-};
+using TState = TMachineState;
 
 TState Capture(const std::vector<const SimulatedIde*>& ides, const ShippedProduct& product) {
-    TState state;
-    for (const SimulatedIde* ide : ides) {
-        state.Keys.push_back(DumpRegistry(HKEY_CURRENT_USER, ide->ConfigDataLocation()));
-        state.EnvOptions.push_back(ide->EnvOptionsPath().empty() ? std::string() : ReadFileBytes(ide->EnvOptionsPath()));
-    }
-    state.Root = DumpFolder(product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"});
-    return state;
+    return CaptureMachineState(ides, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"});
 }
 
-void ExpectSame(const TState& expected, const TState& actual) {
-    EXPECT_EQ(expected.Keys, actual.Keys);
-    EXPECT_TRUE(expected.EnvOptions == actual.EnvOptions) << "EnvOptions.proj differs";
-    EXPECT_TRUE(expected.Root == actual.Root) << "the product folder differs";
-}
+void ExpectSame(const TState& expected, const TState& actual) { ExpectSameMachineState(expected, actual); }
 
 // The log's name as /UNDO= takes it: its time stamp, without ".log".
 std::wstring StampOf(const std::wstring& log) { return Text::ChangeFileExt(Text::ExtractFileName(log), L""); }
