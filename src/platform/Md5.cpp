@@ -1,55 +1,77 @@
 #include "platform/Md5.h"
 
-#include <windows.h>
-#include <bcrypt.h>
-
-#include <string>
-
-#include "platform/UniqueHandle.h"
-#include "platform/Win32Error.h"
-
-// Raises a Win32Error carrying the NTSTATUS when a BCrypt call fails.
-#define THROW_IF_NTSTATUS_FAILED(status, call)                              \
-    do {                                                                    \
-        const NTSTATUS result = (status);                                   \
-        if (result < 0) THROW_WIN32(result, call, L"MD5");                  \
-    } while (0)
+#include <cstdint>
+#include <cstring>
 
 namespace Md5 {
 
 namespace {
 
-struct AlgorithmTraits {
-    using type = BCRYPT_ALG_HANDLE;
-    static type invalid() noexcept { return nullptr; }
-    static void close(type h) noexcept { BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct HashTraits {
-    using type = BCRYPT_HASH_HANDLE;
-    static type invalid() noexcept { return nullptr; }
-    static void close(type h) noexcept { BCryptDestroyHash(h); }
-};
+constexpr std::uint32_t kSine[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+
+constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+
+std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// Folds one 64-byte block into the state.
+void Transform(std::uint32_t state[4], const unsigned char* block) {
+    std::uint32_t m[16];
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<std::uint32_t>(block[i * 4]) | static_cast<std::uint32_t>(block[i * 4 + 1]) << 8 |
+               static_cast<std::uint32_t>(block[i * 4 + 2]) << 16 | static_cast<std::uint32_t>(block[i * 4 + 3]) << 24;
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (int i = 0; i < 64; ++i) {
+        const int round = i / 16;
+        std::uint32_t f;
+        int g;
+        switch (round) {
+            case 0: f = (b & c) | (~b & d); g = i; break;
+            case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
+            case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
+            default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+        }
+        const std::uint32_t next = b + RotateLeft(a + f + kSine[i] + m[g], kShift[round][i % 4]);
+        a = d;
+        d = c;
+        c = b;
+        b = next;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
 
 }  // namespace
 
 Digest Compute(std::string_view bytes) {
-    unique_any<AlgorithmTraits> algorithm;
-    THROW_IF_NTSTATUS_FAILED(BCryptOpenAlgorithmProvider(algorithm.put(), BCRYPT_MD5_ALGORITHM, nullptr, 0),
-                             "BCryptOpenAlgorithmProvider");
-    unique_any<HashTraits> hash;
-    THROW_IF_NTSTATUS_FAILED(BCryptCreateHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0), "BCryptCreateHash");
-    // BCryptHashData takes a ULONG length: feed large inputs in pieces.
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ULONG piece = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, 1u << 30));
-        THROW_IF_NTSTATUS_FAILED(
-            BCryptHashData(hash.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), piece, 0),
-            "BCryptHashData");
-        done += piece;
-    }
+    std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t whole = bytes.size() / 64 * 64;
+    for (size_t at = 0; at < whole; at += 64) Transform(state, data + at);
+
+    // The tail, the 0x80 marker, zeros, and the length in bits (little-endian) fill one or two last blocks.
+    unsigned char tail[128] = {};
+    const size_t rest = bytes.size() - whole;
+    if (rest) std::memcpy(tail, data + whole, rest);
+    tail[rest] = 0x80;
+    const size_t tailSize = rest < 56 ? 64 : 128;
+    const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+    for (int i = 0; i < 8; ++i) tail[tailSize - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    Transform(state, tail);
+    if (tailSize == 128) Transform(state, tail + 64);
+
     Digest digest{};
-    THROW_IF_NTSTATUS_FAILED(BCryptFinishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0),
-                             "BCryptFinishHash");
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) digest[i * 4 + j] = static_cast<unsigned char>(state[i] >> (8 * j));
     return digest;
 }
 
