@@ -61,6 +61,8 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
     OnException = [this](std::exception_ptr error) { ShowException(*FServices.Dialogs, Handle(), error); };
     OnCloseQuery = [this](bool& CanClose) { FormCloseQuery(CanClose); };
     OnClose = [this](TCloseAction& Action) { FormClose(Action); };
+    FFindingInstallations = std::make_unique<TBackgroundWork>(
+        [this] { FFoundInstallations = std::make_unique<TBorRADToolInstallations>(); });
     CreateControls();
     ConnectEvents();
     Wizard->SetActivePage(wzPageWelcome);
@@ -304,7 +306,7 @@ void TfrmPrincipal::FormCreate(TForm&) {
     vDirRoot.clear();
     vDirLibrary.clear();
     vDirPackage.clear();
-    FRadToolInstall = std::make_unique<TBorRADToolInstallations>();
+    FRadToolInstall = FoundInstallations();
     for (int i = 0; i < FRadToolInstall->Count(); ++i) {
         TBorRADToolInstallation& installation = FRadToolInstall->Installations(i);
         // A release the wizard does not offer (C++Builder, Delphi 8, a key no release uses) gets no line.
@@ -321,6 +323,13 @@ void TfrmPrincipal::FormCreate(TForm&) {
     FTipoInstalacao = ReadInstallKind();
     ApplyInstallKind(FTipoInstalacao);
     edtDiretorio->SetText(Text::ExtractFilePath(FileSystem::ModuleFileName()));
+}
+
+std::unique_ptr<TBorRADToolInstallations> TfrmPrincipal::FoundInstallations() {
+    if (!FFindingInstallations) return std::make_unique<TBorRADToolInstallations>();
+    const std::unique_ptr<TBackgroundWork> search = std::move(FFindingInstallations);
+    search->Wait();  // raises what the search raised, where creating the collection here would have
+    return std::move(FFoundInstallations);
 }
 
 int TfrmPrincipal::InstallationOfLine(int line) const {

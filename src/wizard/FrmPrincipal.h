@@ -25,6 +25,7 @@
 #include "ide/IdeTypes.h"
 #include "ide/SnapshotUndo.h"
 #include "packaging/PackagingTypes.h"
+#include "platform/BackgroundWork.h"
 #include "platform/MessageWait.h"
 #include "rtl/StringList.h"
 #include "ui/Button.h"
@@ -233,6 +234,8 @@ public:
 
 private:
     void CreateControls();
+    // The search's result (waited for; its error raised here), or a search made now when none was started.
+    std::unique_ptr<TBorRADToolInstallations> FoundInstallations();
     void CreateWelcomePage();
     void CreateConfigurationPage();
     void CreateInstallationPage();
@@ -336,6 +339,11 @@ private:
     int FErrorsBeforeVersion = 0;
 
     std::unique_ptr<TBorRADToolInstallations> FRadToolInstall;
+    // The search for the installations, started before the controls are made so that it reads the IDEs' keys
+    // and files while they are (FormCreate takes its result), and what it found. Declared in this order: the
+    // search is waited for before what it writes goes.
+    std::unique_ptr<TBorRADToolInstallations> FFoundInstallations;
+    std::unique_ptr<TBackgroundWork> FFindingInstallations;
     TBDSPlatform FPlatform = bpWin32;
     TTipoInstalacao FTipoInstalacao = TTipoInstalacao::None;
     int FCountErros = 0;
