@@ -394,13 +394,13 @@ TSnapshotRecorder::TSnapshotRecorder(const std::wstring& LogFile, const TSnapsho
     snapshot.CopiesFolder = stem + kCopiesExtension + L"\\" + std::to_wstring(FIndex + 1);
     const std::wstring copies = file.CopiesFolderOf(snapshot);
 
-    // Each file is read once: its copy is written from the same bytes its digest is taken of.
+    // Each file is read once, a piece at a time: its copy is written from the same bytes its digest is taken of.
     std::map<TPlace, std::wstring, TPlaceLess> copyNames;
     const TSnapshotPlaces places = snapshot.Places();
-    const TPlaceStates states = places.Capture(FScope, [&](const TPlace& place, const std::string& bytes) {
+    const TPlaceStates states = places.Capture(FScope, [&](const TPlace& place, const AtomicFile::TContentsProducer& contents) {
         if (copyNames.empty() && !FileSystem::ForceDirectories(copies)) THROW_WIN32(GetLastError(), "CreateDirectoryW", copies);
         const std::wstring name = std::to_wstring(copyNames.size() + 1) + L"-" + Text::ExtractFileName(place.Path);
-        AtomicFile::WriteContents(copies + L"\\" + name, bytes);
+        AtomicFile::WriteContents(copies + L"\\" + name, contents);
         copyNames[place] = name;
     });
     for (const auto& [place, state] : states) {

@@ -1,5 +1,7 @@
 #include "ide/SnapshotPlaces.h"
 
+#include <optional>
+
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
@@ -53,20 +55,36 @@ std::wstring TSnapshotPlaces::Describe(const TPlace& Place) const {
     return Place.Path;
 }
 
-TPlaceState TSnapshotPlaces::FileState(std::string_view Bytes) {
-    const Md5::Digest digest = Md5::Compute(Bytes);
+namespace {
+
+// Reads the file once, a piece at a time, taking its digest and size and handing each piece to write.
+TPlaceState DigestFile(const std::wstring& Path, const std::function<void(std::string_view)>& write) {
+    Md5::TContext digest;
     TPlaceState state;
     state.Present = true;
-    state.Data.assign(reinterpret_cast<const char*>(digest.data()), digest.size());
-    state.Size = Bytes.size();
+    FileSystem::ReadInPieces(Path, [&](std::string_view piece) {
+        digest.Add(piece);
+        state.Size += piece.size();
+        if (write) write(piece);
+    });
+    const Md5::Digest bytes = digest.Finish();
+    state.Data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return state;
+}
+
+}  // namespace
+
+TPlaceState TSnapshotPlaces::FileState(const std::wstring& Path) {
+    if (!FileSystem::FileExists(Path)) return {};
+    return DigestFile(Path, {});
 }
 
 TPlaceState TSnapshotPlaces::ReadFileState(const TPlace& Place, const TFileContentsHandler& OnFile) const {
     if (!FileSystem::FileExists(Place.Path)) return {};
-    const std::string bytes = FileSystem::ReadAllBytes(Place.Path);
-    if (OnFile) OnFile(Place, bytes);
-    return FileState(bytes);
+    std::optional<TPlaceState> state;
+    if (OnFile)
+        OnFile(Place, [&](const std::function<void(std::string_view)>& write) { state = DigestFile(Place.Path, write); });
+    return state ? *state : DigestFile(Place.Path, {});
 }
 
 TPlaceState TSnapshotPlaces::Read(const TPlace& Place) const {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "ide/SnapshotScope.h"
+#include "platform/AtomicFile.h"
 
 enum class TPlaceKind { pkRegistryKey, pkRegistryValue, pkFolder, pkFile };
 
@@ -43,8 +44,10 @@ struct TPlaceState {
 
 using TPlaceStates = std::map<TPlace, TPlaceState, TPlaceLess>;
 
-// Receives each present file's contents as a capture reads them.
-using TFileContentsHandler = std::function<void(const TPlace& File, const std::string& Bytes)>;
+// Receives each present file as a capture reads it: Contents hands the file's bytes, a piece at a time, to the
+// writer it is given (a copy being written), in the same pass that takes the file's digest. A file whose
+// handler does not call Contents is read by the capture alone.
+using TFileContentsHandler = std::function<void(const TPlace& File, const AtomicFile::TContentsProducer& Contents)>;
 
 class TSnapshotPlaces {
 public:
@@ -55,12 +58,12 @@ public:
 
     // The state of every place of the scope now: each section's key, subkeys and values; each file; each
     // folder with the files and folders below it; and the missing folders above the files and folders.
-    // Each present file is read once; OnFile, when given, receives its bytes.
+    // Each present file is read once, a piece at a time; OnFile, when given, receives its contents.
     TPlaceStates Capture(const TSnapshotScope& Scope, const TFileContentsHandler& OnFile = {}) const;
     // The state of one place now.
     TPlaceState Read(const TPlace& Place) const;
-    // The state of a file with these contents.
-    static TPlaceState FileState(std::string_view Bytes);
+    // The state of the file at Path (read a piece at a time); not present when there is no such file.
+    static TPlaceState FileState(const std::wstring& Path);
 
     // Registry values: writes the state (type and data) or deletes the value when State is not present.
     void WriteRegistryValue(const TPlace& Place, const TPlaceState& State) const;

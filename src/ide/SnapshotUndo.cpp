@@ -194,7 +194,7 @@ void TSnapshotUndo::Apply(const std::function<void(const TUndoStep&)>& Report) {
             const TSnapshotEntry& e = *d.Entry;
             if (d.Decision != TDecision::dRestore || e.Place.Kind != TPlaceKind::pkFile || !e.Before.Present) continue;
             const std::wstring copy = loaded.CopiesFolder + L"\\" + e.Copy;
-            if (!FileSystem::FileExists(copy) || !(TSnapshotPlaces::FileState(FileSystem::ReadAllBytes(copy)) == e.Before))
+            if (!(TSnapshotPlaces::FileState(copy) == e.Before))
                 throw ESnapshotError(L"The copy " + copy + L" of " + e.Place.Path +
                                      L" is missing or no longer matches the snapshot; nothing of " +
                                      snapshot.Header.IdeName + L" was undone");

@@ -136,14 +136,18 @@ std::optional<TFileStamp> ReplaceContents(std::wstring_view path, const TContent
 }
 
 void WriteContents(std::wstring_view path, std::string_view bytes) {
+    WriteContents(path, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); });
+}
+
+void WriteContents(std::wstring_view path, const TContentsProducer& produce) {
     const std::wstring target(path);
     if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) THROW_WIN32(error, "GetFileAttributesW", target);
-        static_cast<void>(PutInPlace(target, [bytes](const std::function<void(std::string_view)>& write) { write(bytes); }, 0));
+        static_cast<void>(PutInPlace(target, produce, 0));
         return;
     }
-    static_cast<void>(ReplaceContents(path, bytes));
+    static_cast<void>(ReplaceContents(path, produce));
 }
 
 }  // namespace AtomicFile

@@ -26,5 +26,6 @@ std::optional<TFileStamp> ReplaceContents(std::wstring_view path, const TContent
 // As ReplaceContents, and a missing file is created the same way (its folder must exist): readers see either
 // no file or the whole file, never a part of it.
 void WriteContents(std::wstring_view path, std::string_view bytes);
+void WriteContents(std::wstring_view path, const TContentsProducer& produce);
 
 }  // namespace AtomicFile

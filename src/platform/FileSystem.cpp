@@ -109,6 +109,20 @@ std::string ReadAllBytes(std::wstring_view path) {
     return bytes;
 }
 
+void ReadInPieces(std::wstring_view path, const std::function<void(std::string_view piece)>& onPiece) {
+    std::wstring p(path);
+    unique_hfile file(CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    THROW_LAST_ERROR_IF(!file, "CreateFileW", p);
+    std::string buffer(64 * 1024, '\0');
+    for (;;) {
+        DWORD got = 0;
+        THROW_LAST_ERROR_IF(!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr), "ReadFile", p);
+        if (got == 0) return;
+        onPiece(std::string_view(buffer.data(), got));
+    }
+}
+
 void WriteAllBytes(std::wstring_view path, std::string_view bytes) {
     std::wstring p(path);
     unique_hfile file(CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ std::wstring TempDirectory();
 
 // Whole-file I/O. Throws Win32Error naming the file.
 std::string ReadAllBytes(std::wstring_view path);
+// The file's bytes handed to onPiece in order, a buffer at a time, so that a large file is never held whole.
+void ReadInPieces(std::wstring_view path, const std::function<void(std::string_view piece)>& onPiece);
 void WriteAllBytes(std::wstring_view path, std::string_view bytes);
 void RemoveFile(std::wstring_view path);  // throws Win32Error
 void RenameFile(std::wstring_view from, std::wstring_view to);  // fails when `to` exists

@@ -1,5 +1,6 @@
 #include "platform/Md5.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -52,27 +53,46 @@ void Transform(std::uint32_t state[4], const unsigned char* block) {
 
 }  // namespace
 
-Digest Compute(std::string_view bytes) {
-    std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+void TContext::Add(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t whole = bytes.size() / 64 * 64;
-    for (size_t at = 0; at < whole; at += 64) Transform(state, data + at);
+    size_t size = bytes.size();
+    FTotal += size;
+    if (FPendingSize) {
+        const size_t take = std::min(size, sizeof FPending - FPendingSize);
+        std::memcpy(FPending + FPendingSize, data, take);
+        FPendingSize += take;
+        data += take;
+        size -= take;
+        if (FPendingSize < sizeof FPending) return;
+        Transform(FState, FPending);
+        FPendingSize = 0;
+    }
+    for (; size >= 64; data += 64, size -= 64) Transform(FState, data);
+    if (size) std::memcpy(FPending, data, size);
+    FPendingSize = size;
+}
 
+Digest TContext::Finish() {
     // The tail, the 0x80 marker, zeros, and the length in bits (little-endian) fill one or two last blocks.
     unsigned char tail[128] = {};
-    const size_t rest = bytes.size() - whole;
-    if (rest) std::memcpy(tail, data + whole, rest);
-    tail[rest] = 0x80;
-    const size_t tailSize = rest < 56 ? 64 : 128;
-    const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+    std::memcpy(tail, FPending, FPendingSize);
+    tail[FPendingSize] = 0x80;
+    const size_t tailSize = FPendingSize < 56 ? 64 : 128;
+    const std::uint64_t bits = FTotal * 8;
     for (int i = 0; i < 8; ++i) tail[tailSize - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
-    Transform(state, tail);
-    if (tailSize == 128) Transform(state, tail + 64);
+    Transform(FState, tail);
+    if (tailSize == 128) Transform(FState, tail + 64);
 
     Digest digest{};
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) digest[i * 4 + j] = static_cast<unsigned char>(state[i] >> (8 * j));
+        for (int j = 0; j < 4; ++j) digest[i * 4 + j] = static_cast<unsigned char>(FState[i] >> (8 * j));
     return digest;
+}
+
+Digest Compute(std::string_view bytes) {
+    TContext context;
+    context.Add(bytes);
+    return context.Finish();
 }
 
 }  // namespace Md5

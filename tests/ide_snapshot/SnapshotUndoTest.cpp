@@ -12,6 +12,7 @@
 #include "ide/InstallationSnapshot.h"
 #include "ide/SnapshotUndo.h"
 #include "platform/FileSystem.h"
+#include "platform/Md5.h"
 #include "platform/Registry.h"
 #include "rtl/Json.h"
 #include "rtl/Text.h"
@@ -477,4 +478,16 @@ TEST(InstallationSnapshot, TheSnapshotOfAMegabyteEnvOptionsHoldsOneCopyOfItAndAF
     EXPECT_EQ(TestSupport::ReadFileBytes(root / L"Log\\14032019093015.undo\\1\\1-EnvOptions.proj"), envOptions);
     EXPECT_GE(total, envOptions.size());
     EXPECT_LE(total, envOptions.size() + 64 * 1024);
+
+    // The file was read in pieces: its recorded state is still the digest and size of the whole of it.
+    const TSnapshotFile file = TSnapshotFile::Load(TSnapshotFile::PathForLog(root / L"Log\\14032019093015.log"));
+    ASSERT_EQ(file.Snapshots().size(), 1u);
+    const auto& entries = file.Snapshots()[0].Entries;
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const TSnapshotEntry& e) {
+        return e.Place.Kind == TPlaceKind::pkFile && Text::SameText(e.Place.Path, ide.EnvOptionsPath());
+    });
+    ASSERT_NE(entry, entries.end());
+    const Md5::Digest digest = Md5::Compute(envOptions);
+    EXPECT_EQ(entry->Before.Data, std::string(reinterpret_cast<const char*>(digest.data()), digest.size()));
+    EXPECT_EQ(entry->Before.Size, envOptions.size());
 }

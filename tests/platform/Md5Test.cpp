@@ -63,3 +63,15 @@ TEST(Md5, AgreesWithWindowsOwnProviderAroundEveryBlockBoundaryAndOnALargeInput) 
     for (char& c : large) c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
     EXPECT_EQ(Hex(Md5::Compute(large)), Hex(ByBCrypt(large)));
 }
+
+TEST(Md5, PiecesAddedInOrderGiveTheDigestOfTheWhole) {
+    std::string bytes(5000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+    const std::string whole = Hex(Md5::Compute(bytes));
+    // Pieces that end inside a block, on its edge and past it, so the carried-over part of a block is used.
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{63}, size_t{64}, size_t{65}, size_t{4099}}) {
+        Md5::TContext context;
+        for (size_t at = 0; at < bytes.size(); at += piece) context.Add(std::string_view(bytes).substr(at, piece));
+        EXPECT_EQ(Hex(context.Finish()), whole) << "pieces of " << piece;
+    }
+}
