@@ -14,7 +14,7 @@ bool TButton::Click() {
     if (Windowless())
         ParentCommand(BN_CLICKED);
     else
-        SendMessageW(Handle(), BM_CLICK, 0, 0);
+        SendMessageW(ExistingHandle(), BM_CLICK, 0, 0);
     return true;
 }
 

@@ -9,14 +9,18 @@ TCheckBox* TCheckBox::Create(TContainer& parent, const TCheckBoxArgs& args) {
     return c;
 }
 
+void TCheckBox::HandleCreated() {
+    if (FWindowlessChecked) SendMessageW(ExistingHandle(), BM_SETCHECK, BST_CHECKED, 0);
+}
+
 bool TCheckBox::Checked() const {
     if (Windowless()) return FWindowlessChecked;
-    return Handle() && SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return ExistingHandle() && SendMessageW(ExistingHandle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void TCheckBox::SetChecked(bool checked) {
     FWindowlessChecked = checked;
-    if (Handle()) SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (ExistingHandle()) SendMessageW(ExistingHandle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool TCheckBox::ParentCommand(WORD code) {

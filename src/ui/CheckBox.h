@@ -25,6 +25,7 @@ protected:
     TCheckBox() = default;
     bool ParentCommand(WORD code) override;
     HBRUSH ParentCtlColor(HDC dc) override;
+    void HandleCreated() override;
 
 private:
     bool FWindowlessChecked = false;

@@ -16,21 +16,30 @@ TCheckListBox* TCheckListBox::Create(TContainer& parent, const TCheckListBoxArgs
     return c;
 }
 
+void TCheckListBox::HandleCreated() {
+    // The lines added while the list was deferred; their ticks stay where they are kept.
+    for (const auto& [text, data] : FWindowlessItems) {
+        const auto index = SendMessageW(ExistingHandle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(ExistingHandle(), LB_SETITEMDATA, static_cast<WPARAM>(index), data);
+    }
+    FWindowlessItems.clear();
+}
+
 void TCheckListBox::CheckIndex(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
 }
 
 int TCheckListBox::Count() const {
     if (Windowless()) return static_cast<int>(FWindowlessItems.size());
-    return Handle() ? static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)) : 0;
+    return ExistingHandle() ? static_cast<int>(SendMessageW(ExistingHandle(), LB_GETCOUNT, 0, 0)) : 0;
 }
 
 std::wstring TCheckListBox::Item(int index) const {
     CheckIndex(index);
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].first;
-    auto length = SendMessageW(Handle(), LB_GETTEXTLEN, index, 0);
+    auto length = SendMessageW(ExistingHandle(), LB_GETTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(Handle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(ExistingHandle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
     return text;
 }
@@ -42,22 +51,22 @@ int TCheckListBox::Add(std::wstring_view text, LPARAM data) {
         FChecked.push_back(false);
         return static_cast<int>(FWindowlessItems.size()) - 1;
     }
-    int index = static_cast<int>(SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
-    SendMessageW(Handle(), LB_SETITEMDATA, index, data);
+    int index = static_cast<int>(SendMessageW(ExistingHandle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
+    SendMessageW(ExistingHandle(), LB_SETITEMDATA, index, data);
     FChecked.insert(FChecked.begin() + index, false);
     return index;
 }
 
 void TCheckListBox::Clear() {
     FWindowlessItems.clear();
-    if (Handle()) SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+    if (ExistingHandle()) SendMessageW(ExistingHandle(), LB_RESETCONTENT, 0, 0);
     FChecked.clear();
 }
 
 LPARAM TCheckListBox::ItemData(int index) const {
     CheckIndex(index);
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].second;
-    return SendMessageW(Handle(), LB_GETITEMDATA, index, 0);
+    return SendMessageW(ExistingHandle(), LB_GETITEMDATA, index, 0);
 }
 
 bool TCheckListBox::Checked(int index) const {
@@ -69,8 +78,8 @@ void TCheckListBox::SetChecked(int index, bool checked) {
     CheckIndex(index);
     FChecked[static_cast<size_t>(index)] = checked;
     RECT r;
-    if (Handle() && SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
-        InvalidateRect(Handle(), &r, TRUE);
+    if (ExistingHandle() && SendMessageW(ExistingHandle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+        InvalidateRect(ExistingHandle(), &r, TRUE);
 }
 
 void TCheckListBox::Toggle(int index) {
@@ -83,9 +92,9 @@ int TCheckListBox::CheckBoxWidth() const { return Scale(13); }
 
 void TCheckListBox::UpdateFont() {
     TControl::UpdateFont();
-    if (!Handle()) return;
+    if (!ExistingHandle()) return;
     int height = std::max<int>(MeasureText(L"Wg").cy, CheckBoxWidth()) + Scale(3);
-    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, height);
+    SendMessageW(ExistingHandle(), LB_SETITEMHEIGHT, 0, height);
 }
 
 bool TCheckListBox::ParentDrawItem(const DRAWITEMSTRUCT& item) {
@@ -120,13 +129,13 @@ LRESULT TCheckListBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK: {
             LRESULT r = DefaultProc(msg, wParam, lParam);
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            auto hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+            auto hit = SendMessageW(ExistingHandle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
             if (HIWORD(hit) == 0 && p.x < CheckBoxWidth() + Scale(6)) Toggle(LOWORD(hit));
             return r;
         }
         case WM_CHAR:
             if (wParam == L' ') {
-                Toggle(static_cast<int>(SendMessageW(Handle(), LB_GETCARETINDEX, 0, 0)));
+                Toggle(static_cast<int>(SendMessageW(ExistingHandle(), LB_GETCARETINDEX, 0, 0)));
                 return 0;
             }
             break;

@@ -32,6 +32,7 @@ protected:
     TCheckListBox() = default;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool ParentDrawItem(const DRAWITEMSTRUCT& item) override;
+    void HandleCreated() override;
 
 private:
     void CheckIndex(int index) const;

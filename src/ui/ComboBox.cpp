@@ -16,17 +16,31 @@ TComboBox* TComboBox::Create(TContainer& parent, const TComboBoxArgs& args) {
     return c;
 }
 
+void TComboBox::HandleCreated() {
+    const std::wstring& text = CaptionBeforeWindow();
+    for (const auto& [line, data] : FWindowlessItems) {
+        const auto index = SendMessageW(ExistingHandle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        SendMessageW(ExistingHandle(), CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+    }
+    FWindowlessItems.clear();
+    if (FWindowlessIndex >= 0)
+        SendMessageW(ExistingHandle(), CB_SETCURSEL, static_cast<WPARAM>(FWindowlessIndex), 0);
+    else if (!FDropDownList && !text.empty())
+        SendMessageW(ExistingHandle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    FWindowlessIndex = -1;
+}
+
 int TComboBox::Count() const {
     if (Windowless()) return static_cast<int>(FWindowlessItems.size());
-    return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)) : 0;
+    return ExistingHandle() ? static_cast<int>(SendMessageW(ExistingHandle(), CB_GETCOUNT, 0, 0)) : 0;
 }
 
 std::wstring TComboBox::Item(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].first;
-    auto length = SendMessageW(Handle(), CB_GETLBTEXTLEN, index, 0);
+    auto length = SendMessageW(ExistingHandle(), CB_GETLBTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(Handle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(ExistingHandle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
     return text;
 }
@@ -37,8 +51,8 @@ int TComboBox::Add(std::wstring_view text, LPARAM data) {
         FWindowlessItems.emplace_back(std::move(s), data);
         return static_cast<int>(FWindowlessItems.size()) - 1;
     }
-    int index = static_cast<int>(SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
-    SendMessageW(Handle(), CB_SETITEMDATA, index, data);
+    int index = static_cast<int>(SendMessageW(ExistingHandle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
+    SendMessageW(ExistingHandle(), CB_SETITEMDATA, index, data);
     return index;
 }
 
@@ -49,18 +63,18 @@ void TComboBox::Clear() {
         SetCaption(L"");
         return;
     }
-    SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);
+    SendMessageW(ExistingHandle(), CB_RESETCONTENT, 0, 0);
 }
 
 LPARAM TComboBox::ItemData(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].second;
-    return SendMessageW(Handle(), CB_GETITEMDATA, index, 0);
+    return SendMessageW(ExistingHandle(), CB_GETITEMDATA, index, 0);
 }
 
 int TComboBox::ItemIndex() const {
     if (Windowless()) return FWindowlessIndex;
-    return Handle() ? static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) : -1;
+    return ExistingHandle() ? static_cast<int>(SendMessageW(ExistingHandle(), CB_GETCURSEL, 0, 0)) : -1;
 }
 
 void TComboBox::SetItemIndex(int index) {
@@ -70,7 +84,7 @@ void TComboBox::SetItemIndex(int index) {
         SetCaption(FWindowlessIndex >= 0 ? Item(FWindowlessIndex) : std::wstring());
         return;
     }
-    SendMessageW(Handle(), CB_SETCURSEL, index, 0);
+    SendMessageW(ExistingHandle(), CB_SETCURSEL, index, 0);
 }
 
 void TComboBox::SetText(std::wstring_view text) {
@@ -79,18 +93,18 @@ void TComboBox::SetText(std::wstring_view text) {
         return;
     }
     std::wstring s(text);
-    SendMessageW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    SendMessageW(ExistingHandle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
 }
 
 void TComboBox::UpdateLayout() {
     TControl::UpdateLayout();
-    if (!Handle()) return;
+    if (!ExistingHandle()) return;
     // The window's height holds the opened list too; the selection field takes the layout's height.
     RECT r = ClientBoundsInParent();
     int field = Scale(Bounds().Height);
-    int item = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0));
-    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field > 6 ? field - 6 : field);
-    SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, field + FDropDownCount * (item > 0 ? item : field) + 2,
+    int item = static_cast<int>(SendMessageW(ExistingHandle(), CB_GETITEMHEIGHT, 0, 0));
+    SendMessageW(ExistingHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field > 6 ? field - 6 : field);
+    SetWindowPos(ExistingHandle(), nullptr, 0, 0, r.right - r.left, field + FDropDownCount * (item > 0 ? item : field) + 2,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -43,6 +43,7 @@ public:
 protected:
     TComboBox() = default;
     bool ParentCommand(WORD code) override;
+    void HandleCreated() override;
 
 private:
     int FDropDownCount = 8;

@@ -4,7 +4,7 @@ namespace ui {
 
 void TContainer::SetColor(TColor color) {
     FColor = color;
-    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+    if (ExistingHandle()) InvalidateRect(ExistingHandle(), nullptr, TRUE);
 }
 
 HBRUSH TContainer::BackgroundBrush() {
@@ -18,7 +18,14 @@ HBRUSH TContainer::BackgroundBrush() {
 
 RECT TContainer::ContentRect() const {
     RECT r{};
-    if (Handle()) GetClientRect(Handle(), &r);
+    if (ExistingHandle()) {
+        GetClientRect(ExistingHandle(), &r);
+    } else if (Deferred() && Parent()) {
+        // The containers have no frame outside their client area: the client area will be the placement's size.
+        const RECT placement = PlacementInParent();
+        r.right = placement.right - placement.left;
+        r.bottom = placement.bottom - placement.top;
+    }
     return r;
 }
 
@@ -34,7 +41,12 @@ void TContainer::UpdateLayout() {
 
 void TContainer::LayoutChildren() {
     for (auto& c : FControls) c->UpdateLayout();
-    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+    if (ExistingHandle()) InvalidateRect(ExistingHandle(), nullptr, TRUE);
+}
+
+void TContainer::CreateDeferredChildren() {
+    for (auto& c : FControls)
+        if (c->Deferred()) c->MakeWindow();
 }
 
 void TContainer::UpdateFont() {
@@ -89,21 +101,21 @@ LRESULT TContainer::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_ERASEBKGND: {
             RECT r;
-            GetClientRect(Handle(), &r);
+            GetClientRect(ExistingHandle(), &r);
             FillRect(reinterpret_cast<HDC>(wParam), &r, BackgroundBrush());
             return 1;
         }
         case WM_PAINT: {
-            unique_hdc_paint paint = BeginPaintScoped(Handle());
+            unique_hdc_paint paint = BeginPaintScoped(ExistingHandle());
             if (!paint) return 0;
             RECT r;
-            GetClientRect(Handle(), &r);
+            GetClientRect(ExistingHandle(), &r);
             PaintContent(paint.get().Paint.hdc, r);
             return 0;
         }
         case WM_PRINTCLIENT: {
             RECT r;
-            GetClientRect(Handle(), &r);
+            GetClientRect(ExistingHandle(), &r);
             HDC dc = reinterpret_cast<HDC>(wParam);
             FillRect(dc, &r, BackgroundBrush());
             PaintContent(dc, r);

@@ -38,6 +38,7 @@ public:
 protected:
     TContainer() = default;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void CreateDeferredChildren() override;
     // Paints what the container shows above its background (frames, captions); default nothing.
     virtual void PaintContent(HDC /*dc*/, const RECT& /*client*/) {}
     // Lays out the child controls only.

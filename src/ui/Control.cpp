@@ -59,31 +59,78 @@ void TControl::CreateHandle(TContainer* parent, const wchar_t* className, std::w
         FFont = *args.Font;
     else if (parent)
         FFont = parent->Font();
-    if (args.Windowless || (parent && parent->Windowless())) FWindowless = true;
-    if (FWindowless) {
-        FWindowlessCaption = caption;
-        FWindowlessEnabled = args.Enabled;
+    FClassName = className;
+    FStyle = parent ? style | WS_CHILD | WS_CLIPSIBLINGS : style;
+    FExStyle = exStyle;
+    FWindowlessCaption = caption;
+    FWindowlessEnabled = args.Enabled;
+    if (args.Windowless || (parent && parent->FWindowless && !parent->FDeferred)) FWindowless = true;
+    if (FWindowless) return;
+    if (parent && (parent->FDeferred || (args.Deferred && !(args.Visible && parent->FHandle)))) {
+        FWindowless = true;
+        FDeferred = true;
         return;
     }
-    if (parent) style |= WS_CHILD | WS_CLIPSIBLINGS;
-    if (!args.Enabled) style |= WS_DISABLED;
+    MakeWindow();
+}
+
+void TControl::MakeWindow() {
+    const bool wasDeferred = FDeferred;
     // Shown once laid out, so the window never appears at a wrong place.
-    style &= ~WS_VISIBLE;
-    HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId++)) : nullptr;
-    std::wstring text(caption);
-    HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                                parent ? parent->Handle() : nullptr, id, GetModuleHandleW(nullptr),
-                                ownClass ? this : nullptr);
-    THROW_LAST_ERROR_IF(!hwnd, "CreateWindowExW", className);
-    if (!ownClass) {
+    DWORD style = FStyle & ~WS_VISIBLE;
+    if (!FWindowlessEnabled) style |= WS_DISABLED;
+    HMENU id = FParent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId++)) : nullptr;
+    // From here on the calls go to the window (the window procedure runs during CreateWindowExW already).
+    FWindowless = false;
+    FDeferred = false;
+    HWND hwnd = CreateWindowExW(FExStyle, FClassName, FWindowlessCaption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                0, 0, FParent ? FParent->FHandle : nullptr, id, GetModuleHandleW(nullptr),
+                                FOwnClass ? this : nullptr);
+    if (!hwnd) {
+        const DWORD error = GetLastError();
+        // The state stays in the object, nothing lost; a later call can try again.
+        FWindowless = wasDeferred;
+        FDeferred = wasDeferred;
+        THROW_WIN32(error, "CreateWindowExW", FClassName);
+    }
+    if (!FOwnClass) {
         Attach(hwnd);
         SetWindowSubclass(hwnd, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
     }
-    if (parent) {
-        UpdateFont();
-        UpdateLayout();
-        if (FVisible) ShowWindow(hwnd, SW_SHOWNA);
+    HandleCreated();
+    FWindowlessCaption.clear();
+    FWindowlessCaption.shrink_to_fit();
+    if (!FParent) return;
+    if (wasDeferred) PlaceAmongSiblings();
+    UpdateFont();
+    UpdateLayout();
+    CreateDeferredChildren();
+    if (FVisible) ShowWindow(hwnd, SW_SHOWNA);
+}
+
+void TControl::PlaceAmongSiblings() {
+    // Behind the window of the last control made before this one that has a window; first when there is none.
+    HWND previous = HWND_TOP;
+    for (const auto& sibling : FParent->Controls()) {
+        if (sibling.get() == this) break;
+        if (sibling->FHandle) previous = sibling->FHandle;
     }
+    SetWindowPos(FHandle, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+HWND TControl::Handle() const {
+    // Making the window changes no state the caller sees: the window takes over what the object held.
+    if (FDeferred) const_cast<TControl*>(this)->HandleNeeded();
+    return FHandle;
+}
+
+void TControl::HandleNeeded() {
+    if (!FDeferred) return;
+    // The outermost deferred control makes its window and, after it, those of everything made on it.
+    TControl* root = this;
+    while (root->FParent && root->FParent->FDeferred) root = root->FParent;
+    if (!root->FParent || !root->FParent->FHandle) return;
+    root->MakeWindow();
 }
 
 void TControl::Attach(HWND hwnd) {
@@ -140,7 +187,7 @@ std::optional<LRESULT> TControl::PaintMessage(UINT msg, WPARAM wParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
-            unique_hdc_paint paint = BeginPaintScoped(Handle());
+            unique_hdc_paint paint = BeginPaintScoped(ExistingHandle());
             if (paint) Paint(paint.get().Paint.hdc);
             return 0;
         }
@@ -188,10 +235,15 @@ void TControl::SetCaption(std::wstring_view text) {
 
 void TControl::SetVisible(bool visible) {
     FVisible = visible;
+    if (visible && FDeferred && FParent && FParent->FHandle) {
+        MakeWindow();  // shows it
+        return;
+    }
     if (FHandle) ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 bool TControl::Showing() const {
+    if (FDeferred) return false;
     if (FWindowless) return FVisible && (!FParent || FParent->Showing());
     return FHandle && IsWindowVisible(FHandle);
 }
@@ -207,6 +259,7 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 void TControl::SetFocus() {
+    HandleNeeded();
     if (FHandle) ::SetFocus(FHandle);
 }
 
@@ -222,6 +275,7 @@ void TControl::SetBounds(const TBounds& bounds) {
 
 RECT TControl::ClientBoundsInParent() const {
     RECT r{};
+    if (FDeferred && FParent) return PlacementInParent();
     if (!FHandle) return r;
     GetWindowRect(FHandle, &r);
     if (HWND parent = GetParent(FHandle)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
@@ -265,6 +319,11 @@ SIZE TControl::MeasureText(std::wstring_view text) const {
 
 void TControl::UpdateLayout() {
     if (!FHandle || !FParent) return;
+    const RECT r = PlacementInParent();
+    SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT TControl::PlacementInParent() const {
     RECT content = FParent->ContentRect();
     int x, y, w, h;
     if (FAlign == TAlign::alClient) {
@@ -299,7 +358,7 @@ void TControl::UpdateLayout() {
         x += content.left;
         y += content.top;
     }
-    SetWindowPos(FHandle, nullptr, x, y, w < 0 ? 0 : w, h < 0 ? 0 : h, SWP_NOZORDER | SWP_NOACTIVATE);
+    return RECT{x, y, x + (w < 0 ? 0 : w), y + (h < 0 ? 0 : h)};
 }
 
 }  // namespace ui

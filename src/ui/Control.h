@@ -12,6 +12,13 @@
 // does a single control made with TControlArgs::Windowless (one that is never shown and only holds state).
 // Each keeps its state (caption, enabled state, items, ticks, selection) in the object and answers from it,
 // as the VCL's controls do before their windows exist; nothing is drawn, measured or focused.
+//
+// Deferred (TControlArgs::Deferred): the control starts windowless, with its state in the object, and gets
+// its window when it is first needed: when it is made visible on a parent that has a window, when its window
+// is asked for (Handle, SetFocus), or together with its deferred parent. The window is then made from the
+// object's state (bounds, caption, style, font, enabled and visible state, and each kind's own state through
+// HandleCreated), its children after it in the order they were made, and every later call goes to the window.
+// Controls made on a deferred container are deferred with it.
 #pragma once
 #include <windows.h>
 
@@ -51,6 +58,9 @@ struct TControlArgs {
     bool Enabled = true;
     // Made without a window (see above), for a control that is never shown: it costs no window at start-up.
     bool Windowless = false;
+    // The window is made when first needed (see above); a control made visible on a parent that has a
+    // window is made at once.
+    bool Deferred = false;
 };
 
 class TControl {
@@ -59,9 +69,18 @@ public:
     TControl& operator=(const TControl&) = delete;
     virtual ~TControl();
 
-    HWND Handle() const { return FHandle; }
-    // Made without a window (see above); true for every control of a windowless form.
+    // The control's window, made now if the control is deferred (and its deferred parents with it); nullptr
+    // for a windowless control, or when no parent window exists to make it in.
+    HWND Handle() const;
+    // The window if it has been made, without making it.
+    HWND ExistingHandle() const { return FHandle; }
+    // Holds its state in the object for now: made without a window (see above; true for every control of a
+    // windowless form), or deferred and not made yet.
     bool Windowless() const { return FWindowless; }
+    // Deferred and its window not made yet.
+    bool Deferred() const { return FDeferred; }
+    // Makes the window of a deferred control now (see Handle).
+    void HandleNeeded();
     TContainer* Parent() const { return FParent; }
     // The top-level form this control belongs to (itself for a form).
     TForm* Form() const;
@@ -71,14 +90,16 @@ public:
     std::wstring Caption() const;
     void SetCaption(std::wstring_view text);
 
-    // The control's own visibility; the window also needs visible parents to show.
+    // The control's own visibility; the window also needs visible parents to show. Making a deferred control
+    // visible makes its window when its parent has one.
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
     // Visible on the screen: this window and every parent visible (windowless: would be, by the controls'
-    // own visibility).
+    // own visibility; deferred: never, since a control gets its window before it shows).
     bool Showing() const;
     bool Enabled() const;
     void SetEnabled(bool enabled);
+    // Makes a deferred control's window first.
     void SetFocus();
     // True when the keyboard focus is on this window or one of its child windows.
     bool Focused() const;
@@ -86,7 +107,8 @@ public:
     const TBounds& Bounds() const { return FBounds; }
     void SetBounds(const TBounds& bounds);
     TAnchors Anchors() const { return FAnchors; }
-    // Position and size in device pixels, relative to the parent's client area.
+    // Position and size in device pixels, relative to the parent's client area (deferred: where the window
+    // will be placed; windowless: empty).
     RECT ClientBoundsInParent() const;
 
     const TFontSpec& Font() const { return FFont; }
@@ -103,10 +125,18 @@ public:
 protected:
     TControl() = default;
 
-    // Creates the window, or only takes the settings when the parent (or, for a form, the form) is windowless.
-    // ownClass: the class is one of this layer's (registered on first use).
+    // Creates the window, or only takes the settings when the control is windowless or deferred.
+    // ownClass: the class is one of this layer's (registered on first use). className stays in use for a
+    // deferred control: a string literal.
     void CreateHandle(TContainer* parent, const wchar_t* className, std::wstring_view caption, DWORD style,
                       DWORD exStyle, const TControlArgs& args, bool ownClass);
+    // Called once the window exists, before it is laid out and shown: hands the window the state the object
+    // holds beyond caption, style and enabled state (a deferred control's lines, ticks, selection, hints).
+    virtual void HandleCreated() {}
+    // The caption the object held before the window was made (for HandleCreated).
+    const std::wstring& CaptionBeforeWindow() const { return FWindowlessCaption; }
+    // Makes the windows of the deferred child controls (containers).
+    virtual void CreateDeferredChildren() {}
     // Registers one of this layer's window classes once per process.
     static void RegisterOwnClass(const wchar_t* className, LPCWSTR cursor = IDC_ARROW, UINT classStyle = 0);
 
@@ -132,7 +162,12 @@ protected:
     virtual bool ParentDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
 
     // The size the control takes by itself (auto-sized labels), in device pixels; empty when it takes its bounds.
-    virtual std::optional<SIZE> AutoSizeExtent() { return std::nullopt; }
+    virtual std::optional<SIZE> AutoSizeExtent() const { return std::nullopt; }
+    // Has a window or will get one: what is measured for it counts.
+    bool Measurable() const { return FHandle || FDeferred; }
+    // Where the window goes in the parent's client area at the current DPI (anchors, alignment and own size
+    // applied), in device pixels.
+    RECT PlacementInParent() const;
     // Measures one line of text in this control's font, in device pixels.
     SIZE MeasureText(std::wstring_view text) const;
     HFONT FontHandle() const;
@@ -150,11 +185,21 @@ private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR data);
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Makes the window from the settings the object holds, then the deferred children's windows; shows it
+    // when visible.
+    void MakeWindow();
+    // Puts the window among its siblings' windows in the order the controls were made (z-order and tab order).
+    void PlaceAmongSiblings();
     void Attach(HWND hwnd);
     void Detach();
 
     HWND FHandle = nullptr;
     bool FWindowless = false;
+    bool FDeferred = false;
+    // What the window is made with (kept for a deferred control).
+    const wchar_t* FClassName = nullptr;
+    DWORD FStyle = 0;
+    DWORD FExStyle = 0;
     std::wstring FWindowlessCaption;
     bool FWindowlessEnabled = true;
     TContainer* FParent = nullptr;

@@ -6,18 +6,22 @@ namespace ui {
 
 TEdit* TEdit::Create(TContainer& parent, const TEditArgs& args) {
     TEdit* e = parent.Adopt(std::unique_ptr<TEdit>(new TEdit()));
+    e->FWindowlessTextHint = args.TextHint;
     e->CreateHandle(&parent, L"EDIT", args.Text, ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP, WS_EX_CLIENTEDGE, args.Common,
                     false);
-    e->FWindowlessTextHint = args.TextHint;
-    if (!args.TextHint.empty() && e->Handle())
-        SendMessageW(e->Handle(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(args.TextHint.c_str()));
     return e;
+}
+
+void TEdit::HandleCreated() {
+    if (FWindowlessTextHint.empty()) return;
+    SendMessageW(ExistingHandle(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(FWindowlessTextHint.c_str()));
+    FWindowlessTextHint.clear();
 }
 
 std::wstring TEdit::TextHint() const {
     if (Windowless()) return FWindowlessTextHint;
     wchar_t buffer[512] = L"";
-    if (!Handle() || !SendMessageW(Handle(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(buffer), std::size(buffer)))
+    if (!ExistingHandle() || !SendMessageW(ExistingHandle(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(buffer), std::size(buffer)))
         return {};
     return buffer;
 }

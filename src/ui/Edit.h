@@ -26,6 +26,7 @@ public:
 protected:
     TEdit() = default;
     bool ParentCommand(WORD code) override;
+    void HandleCreated() override;
 
 private:
     std::wstring FWindowlessTextHint;

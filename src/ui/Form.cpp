@@ -39,10 +39,10 @@ TForm::~TForm() {
 }
 
 void TForm::DestroyHandle() {
-    if (!Handle()) return;
+    if (!ExistingHandle()) return;
     // Destroying a form object is not the user closing it: the message loop is not ended by it.
     FMainForm = false;
-    DestroyWindow(Handle());
+    DestroyWindow(ExistingHandle());
 }
 
 void TForm::CreateForm(const TFormArgs& args) {
@@ -60,20 +60,20 @@ void TForm::CreateForm(const TFormArgs& args) {
         return;
     }
     CreateHandle(nullptr, L"QZForm", args.Caption, FormStyle, FormExStyle, common, true);
-    FDpi = WindowDpi(Handle());
+    FDpi = WindowDpi(ExistingHandle());
     // Centre on the work area of the window's monitor.
     SIZE size = WindowSizeForClient();
     MONITORINFO mi{sizeof mi, {}, {}, 0};
-    GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &mi);
+    GetMonitorInfoW(MonitorFromWindow(ExistingHandle(), MONITOR_DEFAULTTOPRIMARY), &mi);
     int x = mi.rcWork.left + ((mi.rcWork.right - mi.rcWork.left) - size.cx) / 2;
     int y = mi.rcWork.top + ((mi.rcWork.bottom - mi.rcWork.top) - size.cy) / 2;
-    SetWindowPos(Handle(), nullptr, std::max<int>(x, mi.rcWork.left), std::max<int>(y, mi.rcWork.top), size.cx,
+    SetWindowPos(ExistingHandle(), nullptr, std::max<int>(x, mi.rcWork.left), std::max<int>(y, mi.rcWork.top), size.cx,
                  size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client;
-    GetClientRect(Handle(), &client);
+    GetClientRect(ExistingHandle(), &client);
     int dx = ScaleToDpi(FClientWidth, FDpi) - client.right, dy = ScaleToDpi(FClientHeight, FDpi) - client.bottom;
     if (dx != 0 || dy != 0)
-        SetWindowPos(Handle(), nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        SetWindowPos(ExistingHandle(), nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
 SIZE TForm::WindowSizeForClient() const {
@@ -84,26 +84,26 @@ SIZE TForm::WindowSizeForClient() const {
 
 void TForm::SetIconPicture(TPictureKind kind) {
     FIconPicture = kind;
-    if (!Handle()) return;
+    if (!ExistingHandle()) return;
     unique_hicon big = CreatePictureIcon(kind, SystemMetricForDpi(SM_CXICON, FDpi));
     unique_hicon small = CreatePictureIcon(kind, SystemMetricForDpi(SM_CXSMICON, FDpi));
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    SendMessageW(ExistingHandle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(ExistingHandle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
     // The window holds the new icons before the old ones go.
     FBigIcon = std::move(big);
     FSmallIcon = std::move(small);
 }
 
 void TForm::Show(int showCommand) {
-    if (!Handle()) return;
-    ShowWindow(Handle(), showCommand);
+    if (!ExistingHandle()) return;
+    ShowWindow(ExistingHandle(), showCommand);
     if (FActiveControl && FActiveControl->Showing() && FActiveControl->Enabled()) FActiveControl->SetFocus();
-    UpdateWindow(Handle());
+    UpdateWindow(ExistingHandle());
 }
 
 void TForm::Close() {
-    if (Handle()) {
-        SendMessageW(Handle(), WM_CLOSE, 0, 0);
+    if (ExistingHandle()) {
+        SendMessageW(ExistingHandle(), WM_CLOSE, 0, 0);
         return;
     }
     if (!Windowless() || FWindowlessClosed) return;
@@ -121,7 +121,7 @@ void TForm::HandleException(std::exception_ptr error) noexcept {
         if (OnException)
             OnException(error);
         else
-            MessageBoxW(Handle(), ExceptionMessage(error).c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+            MessageBoxW(ExistingHandle(), ExceptionMessage(error).c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
     } catch (...) {
     }
 }
@@ -135,20 +135,20 @@ void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
     SIZE size = WindowSizeForClient();
     int x = suggested ? suggested->left : 0;
     int y = suggested ? suggested->top : 0;
-    SetWindowPos(Handle(), nullptr, x, y, size.cx, size.cy,
+    SetWindowPos(ExistingHandle(), nullptr, x, y, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
     // Where the frame does not follow the new DPI (the system keeps its metrics), correct the window by the
     // difference so the client area is exactly the scaled size.
     RECT client;
-    GetClientRect(Handle(), &client);
+    GetClientRect(ExistingHandle(), &client);
     int dx = ScaleToDpi(FClientWidth, FDpi) - client.right, dy = ScaleToDpi(FClientHeight, FDpi) - client.bottom;
     if (dx != 0 || dy != 0)
-        SetWindowPos(Handle(), nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        SetWindowPos(ExistingHandle(), nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     UpdateFont();
     LayoutChildren();
     FFonts.KeepOnly(dpi);
     if (FIconPicture) SetIconPicture(*FIconPicture);
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RedrawWindow(ExistingHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::ClickCancelButton() {
@@ -157,12 +157,12 @@ void TForm::ClickCancelButton() {
 
 void TForm::RememberFocus() {
     HWND focus = GetFocus();
-    if (focus && IsChild(Handle(), focus)) FFocusBeforeDeactivation = focus;
+    if (focus && IsChild(ExistingHandle(), focus)) FFocusBeforeDeactivation = focus;
 }
 
 bool TForm::RestoreFocus() {
     HWND target = FFocusBeforeDeactivation;
-    if (!target || !IsWindow(target) || !IsChild(Handle(), target) || !IsWindowVisible(target) ||
+    if (!target || !IsWindow(target) || !IsChild(ExistingHandle(), target) || !IsWindowVisible(target) ||
         !IsWindowEnabled(target))
         return false;
     ::SetFocus(target);
@@ -192,13 +192,13 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 case TCloseAction::caNone:
                     break;
                 case TCloseAction::caHide:
-                    ShowWindow(Handle(), SW_HIDE);
+                    ShowWindow(ExistingHandle(), SW_HIDE);
                     break;
                 case TCloseAction::caMinimize:
-                    ShowWindow(Handle(), SW_MINIMIZE);
+                    ShowWindow(ExistingHandle(), SW_MINIMIZE);
                     break;
                 case TCloseAction::caFree:
-                    DestroyWindow(Handle());
+                    DestroyWindow(ExistingHandle());
                     break;
             }
             return 0;
@@ -223,7 +223,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool TForm::PreTranslateMessage(MSG& msg) {
     for (TForm* form : LiveForms()) {
-        HWND h = form->Handle();
+        HWND h = form->ExistingHandle();
         if (h && (msg.hwnd == h || IsChild(h, msg.hwnd)) && IsDialogMessageW(h, &msg)) return true;
     }
     return false;

@@ -43,7 +43,7 @@ public:
     void SetActiveControl(TControl* control) { FActiveControl = control; }
     // Asks OnCloseQuery, runs OnClose, then destroys the window (or hides or minimises it, as the action says).
     void Close();
-    bool Closed() const { return Windowless() ? FWindowlessClosed : Handle() == nullptr; }
+    bool Closed() const { return Windowless() ? FWindowlessClosed : ExistingHandle() == nullptr; }
 
     UINT CurrentDpi() const { return FDpi; }
     TFontCache& Fonts() { return FFonts; }

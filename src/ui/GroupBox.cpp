@@ -34,7 +34,7 @@ void TGroupBox::PaintContent(HDC dc, const RECT& client) {
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SETTEXT) {
         LRESULT r = DefaultProc(msg, wParam, lParam);
-        InvalidateRect(Handle(), nullptr, TRUE);
+        InvalidateRect(ExistingHandle(), nullptr, TRUE);
         return r;
     }
     return TContainer::WndProc(msg, wParam, lParam);

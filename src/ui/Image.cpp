@@ -12,7 +12,7 @@ TImage* TImage::Create(TContainer& parent, const TImageArgs& args) {
 
 void TImage::Paint(HDC dc) {
     RECT r;
-    GetClientRect(Handle(), &r);
+    GetClientRect(ExistingHandle(), &r);
     DrawPicture(dc, r, FPicture, ResolveColor(Parent()->Color()));
 }
 

@@ -17,8 +17,8 @@ TLabel* TLabel::Create(TContainer& parent, const TLabelArgs& args) {
 void TLabel::SetHint(const std::wstring& hint) {
     // A static control lets the mouse through to its parent unless it has SS_NOTIFY; the tool-tip watches the
     // label's own mouse messages.
-    if (!hint.empty() && Handle())
-        SetWindowLongPtrW(Handle(), GWL_STYLE, GetWindowLongPtrW(Handle(), GWL_STYLE) | SS_NOTIFY);
+    if (!hint.empty() && ExistingHandle())
+        SetWindowLongPtrW(ExistingHandle(), GWL_STYLE, GetWindowLongPtrW(ExistingHandle(), GWL_STYLE) | SS_NOTIFY);
     FToolTip.SetText(*this, hint);
 }
 
@@ -29,8 +29,14 @@ HBRUSH TLabel::ParentCtlColor(HDC dc) {
     return Parent()->BackgroundBrush();
 }
 
-std::optional<SIZE> TLabel::AutoSizeExtent() {
-    if (!FAutoSize || !Handle()) return std::nullopt;
+void TLabel::HandleCreated() {
+    // A hint given while the label was deferred.
+    const std::wstring hint = FToolTip.Text();
+    if (!hint.empty()) SetHint(hint);
+}
+
+std::optional<SIZE> TLabel::AutoSizeExtent() const {
+    if (!FAutoSize || !Measurable()) return std::nullopt;
     return MeasureText(Caption());
 }
 

@@ -33,7 +33,8 @@ public:
 protected:
     TLabel() = default;
     HBRUSH ParentCtlColor(HDC dc) override;
-    std::optional<SIZE> AutoSizeExtent() override;
+    std::optional<SIZE> AutoSizeExtent() const override;
+    void HandleCreated() override;
 
 private:
     bool FAutoSize = true;

@@ -21,17 +21,23 @@ void TLinkLabel::Click() {
         if (Enabled()) Fire();
         return;
     }
-    if (!Handle() || !Enabled()) return;
-    SendMessageW(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
-    SendMessageW(Handle(), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    if (!ExistingHandle() || !Enabled()) return;
+    SendMessageW(ExistingHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    SendMessageW(ExistingHandle(), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
 }
 
 void TLinkLabel::Fire() {
     if (OnClick) OnClick(*this);
 }
 
-std::optional<SIZE> TLinkLabel::AutoSizeExtent() {
-    if (!Handle()) return std::nullopt;
+void TLinkLabel::HandleCreated() {
+    // A hint given while the link was deferred.
+    const std::wstring hint = FToolTip.Text();
+    if (!hint.empty()) FToolTip.SetText(*this, hint);
+}
+
+std::optional<SIZE> TLinkLabel::AutoSizeExtent() const {
+    if (!Measurable()) return std::nullopt;
     SIZE s = MeasureText(Caption());
     s.cx += 2;  // room for the focus rectangle
     return s;
@@ -39,16 +45,16 @@ std::optional<SIZE> TLinkLabel::AutoSizeExtent() {
 
 void TLinkLabel::Paint(HDC dc) {
     RECT r;
-    GetClientRect(Handle(), &r);
+    GetClientRect(ExistingHandle(), &r);
     FillRect(dc, &r, Parent()->BackgroundBrush());
     const unique_select_object font = SelectObjectScoped(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ResolveColor(IsWindowEnabled(Handle()) ? Font().Color : clGrayText));
+    SetTextColor(dc, ResolveColor(IsWindowEnabled(ExistingHandle()) ? Font().Color : clGrayText));
     std::wstring text = Caption();
     RECT t = r;
     t.left += 1;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
-    if (GetFocus() == Handle()) DrawFocusRect(dc, &r);
+    if (GetFocus() == ExistingHandle()) DrawFocusRect(dc, &r);
 }
 
 LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -57,7 +63,7 @@ LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETFONT:
         case WM_SETTEXT: {
             LRESULT r = DefaultProc(msg, wParam, lParam);
-            InvalidateRect(Handle(), nullptr, TRUE);
+            InvalidateRect(ExistingHandle(), nullptr, TRUE);
             return r;
         }
         case WM_GETFONT:
@@ -65,7 +71,7 @@ LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_ENABLE:
-            InvalidateRect(Handle(), nullptr, TRUE);
+            InvalidateRect(ExistingHandle(), nullptr, TRUE);
             return 0;
         case WM_GETDLGCODE:
             // Enter reaches the link instead of the dialog navigation.
@@ -82,14 +88,14 @@ LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_LBUTTONDOWN:
             FPressed = true;
-            SetCapture(Handle());
+            SetCapture(ExistingHandle());
             return 0;
         case WM_LBUTTONUP: {
             bool wasPressed = FPressed;
             FPressed = false;
-            if (GetCapture() == Handle()) ReleaseCapture();
+            if (GetCapture() == ExistingHandle()) ReleaseCapture();
             RECT r;
-            GetClientRect(Handle(), &r);
+            GetClientRect(ExistingHandle(), &r);
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             if (wasPressed && PtInRect(&r, p)) Fire();
             return 0;

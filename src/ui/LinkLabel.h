@@ -28,7 +28,8 @@ public:
 protected:
     TLinkLabel() = default;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    std::optional<SIZE> AutoSizeExtent() override;
+    std::optional<SIZE> AutoSizeExtent() const override;
+    void HandleCreated() override;
 
 private:
     void Paint(HDC dc) override;

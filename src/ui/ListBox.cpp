@@ -13,17 +13,23 @@ TListBox* TListBox::Create(TContainer& parent, const TListBoxArgs& args) {
     return l;
 }
 
+void TListBox::HandleCreated() {
+    for (const auto& item : FWindowlessItems)
+        SendMessageW(ExistingHandle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    FWindowlessItems.clear();
+}
+
 int TListBox::Count() const {
     if (Windowless()) return static_cast<int>(FWindowlessItems.size());
-    return Handle() ? static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)) : 0;
+    return ExistingHandle() ? static_cast<int>(SendMessageW(ExistingHandle(), LB_GETCOUNT, 0, 0)) : 0;
 }
 
 std::wstring TListBox::Item(int index) const {
     if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)];
-    auto length = SendMessageW(Handle(), LB_GETTEXTLEN, index, 0);
+    auto length = SendMessageW(ExistingHandle(), LB_GETTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(Handle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(ExistingHandle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
     return text;
 }
@@ -34,17 +40,17 @@ int TListBox::Add(std::wstring_view text) {
         FWindowlessItems.push_back(std::move(s));
         return static_cast<int>(FWindowlessItems.size()) - 1;
     }
-    return static_cast<int>(SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
+    return static_cast<int>(SendMessageW(ExistingHandle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
 }
 
 void TListBox::Clear() {
     FWindowlessItems.clear();
-    if (Handle()) SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+    if (ExistingHandle()) SendMessageW(ExistingHandle(), LB_RESETCONTENT, 0, 0);
 }
 
 void TListBox::UpdateFont() {
     TControl::UpdateFont();
-    if (Handle() && FItemHeight > 0) SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(FItemHeight));
+    if (ExistingHandle() && FItemHeight > 0) SendMessageW(ExistingHandle(), LB_SETITEMHEIGHT, 0, Scale(FItemHeight));
 }
 
 }  // namespace ui

@@ -26,6 +26,7 @@ public:
 
 protected:
     TListBox() = default;
+    void HandleCreated() override;
 
 private:
     int FItemHeight = 0;

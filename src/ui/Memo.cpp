@@ -13,9 +13,21 @@ TMemo* TMemo::Create(TContainer& parent, const TMemoArgs& args) {
     m->CreateHandle(&parent, L"EDIT", L"",
                     ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL | WS_VSCROLL | WS_TABSTOP,
                     WS_EX_CLIENTEDGE, args.Common, false);
-    // No limit beyond the system's own (the default stops at 32767 characters).
-    SendMessageW(m->Handle(), EM_SETLIMITTEXT, 0, 0);
     return m;
+}
+
+void TMemo::HandleCreated() {
+    // No limit beyond the system's own (the default stops at 32767 characters).
+    SendMessageW(ExistingHandle(), EM_SETLIMITTEXT, 0, 0);
+    // The lines added while the memo was deferred go in as one text.
+    if (FWindowlessLines.empty()) return;
+    std::wstring text;
+    for (size_t i = 0; i < FWindowlessLines.size(); ++i) {
+        if (i > 0) text += L"\r\n";
+        text += FWindowlessLines[i];
+    }
+    FWindowlessLines.clear();
+    SetWindowTextW(ExistingHandle(), text.c_str());
 }
 
 void TMemo::AddLine(std::wstring_view line) {
@@ -32,7 +44,7 @@ void TMemo::AddLine(std::wstring_view line) {
         ++FEntries;
         return;
     }
-    if (!Handle()) return;
+    if (!ExistingHandle()) return;
     if (FEntries > 0) FPending += L"\r\n";
     for (size_t i = 0; i < line.size(); ++i) {
         wchar_t c = line[i];
@@ -53,7 +65,7 @@ void TMemo::AddLine(std::wstring_view line) {
         return;
     }
     // A failed timer leaves nothing waiting: the line goes in now.
-    if (SetTimer(Handle(), FlushTimerId, static_cast<UINT>(kFlushIntervalMs - sinceFlush), nullptr))
+    if (SetTimer(ExistingHandle(), FlushTimerId, static_cast<UINT>(kFlushIntervalMs - sinceFlush), nullptr))
         FFlushTimerSet = true;
     else
         Flush();
@@ -61,11 +73,11 @@ void TMemo::AddLine(std::wstring_view line) {
 
 void TMemo::Flush() {
     StopFlushTimer();
-    if (FPending.empty() || !Handle()) return;
-    int end = GetWindowTextLengthW(Handle());
-    SendMessageW(Handle(), EM_SETSEL, end, end);
-    SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(FPending.c_str()));
-    SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+    if (FPending.empty() || !ExistingHandle()) return;
+    int end = GetWindowTextLengthW(ExistingHandle());
+    SendMessageW(ExistingHandle(), EM_SETSEL, end, end);
+    SendMessageW(ExistingHandle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(FPending.c_str()));
+    SendMessageW(ExistingHandle(), EM_SCROLLCARET, 0, 0);
     FPending.clear();
     FLastFlushTick = GetTickCount64();
 }
@@ -73,7 +85,7 @@ void TMemo::Flush() {
 void TMemo::StopFlushTimer() {
     if (!FFlushTimerSet) return;
     FFlushTimerSet = false;
-    if (Handle()) KillTimer(Handle(), FlushTimerId);
+    if (ExistingHandle()) KillTimer(ExistingHandle(), FlushTimerId);
 }
 
 LRESULT TMemo::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -91,7 +103,7 @@ void TMemo::Clear() {
     FWindowlessLines.clear();
     StopFlushTimer();
     FPending.clear();
-    if (Handle()) SetWindowTextW(Handle(), L"");
+    if (ExistingHandle()) SetWindowTextW(ExistingHandle(), L"");
 }
 
 std::vector<std::wstring> TMemo::Lines() const {

@@ -34,6 +34,7 @@ protected:
     TMemo() = default;
     HBRUSH ParentCtlColor(HDC dc) override;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void HandleCreated() override;
 
 private:
     void StopFlushTimer();

@@ -13,30 +13,37 @@ TProgressBar* TProgressBar::Create(TContainer& parent, const TProgressBarArgs& a
     return p;
 }
 
+void TProgressBar::HandleCreated() {
+    // Range, position and state as set while the bar was deferred (the defaults otherwise).
+    SendMessageW(ExistingHandle(), PBM_SETRANGE32, 0, FMax);
+    SendMessageW(ExistingHandle(), PBM_SETPOS, FPosition, 0);
+    if (FState != TProgressState::psNormal) SetState(FState);
+}
+
 int TProgressBar::Position() const {
-    return Handle() ? static_cast<int>(SendMessageW(Handle(), PBM_GETPOS, 0, 0)) : FPosition;
+    return ExistingHandle() ? static_cast<int>(SendMessageW(ExistingHandle(), PBM_GETPOS, 0, 0)) : FPosition;
 }
 
 int TProgressBar::Max() const {
-    return Handle() ? static_cast<int>(SendMessageW(Handle(), PBM_GETRANGE, FALSE, 0)) : FMax;
+    return ExistingHandle() ? static_cast<int>(SendMessageW(ExistingHandle(), PBM_GETRANGE, FALSE, 0)) : FMax;
 }
 
 void TProgressBar::SetMax(int max) {
     FMax = std::max(1, max);
     FPosition = std::clamp(FPosition, 0, FMax);
-    if (!Handle()) return;
-    SendMessageW(Handle(), PBM_SETRANGE32, 0, FMax);
-    SendMessageW(Handle(), PBM_SETPOS, FPosition, 0);
+    if (!ExistingHandle()) return;
+    SendMessageW(ExistingHandle(), PBM_SETRANGE32, 0, FMax);
+    SendMessageW(ExistingHandle(), PBM_SETPOS, FPosition, 0);
 }
 
 void TProgressBar::SetPosition(int position) {
     FPosition = std::clamp(position, 0, FMax);
-    if (Handle()) SendMessageW(Handle(), PBM_SETPOS, FPosition, 0);
+    if (ExistingHandle()) SendMessageW(ExistingHandle(), PBM_SETPOS, FPosition, 0);
 }
 
 void TProgressBar::SetState(TProgressState state) {
     FState = state;
-    if (Handle()) SendMessageW(Handle(), PBM_SETSTATE, state == TProgressState::psError ? PBST_ERROR : PBST_NORMAL, 0);
+    if (ExistingHandle()) SendMessageW(ExistingHandle(), PBM_SETSTATE, state == TProgressState::psError ? PBST_ERROR : PBST_NORMAL, 0);
 }
 
 }  // namespace ui

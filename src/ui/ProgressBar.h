@@ -29,6 +29,7 @@ public:
 
 protected:
     TProgressBar() = default;
+    void HandleCreated() override;
 
 private:
     int FMax = 100;

@@ -26,21 +26,19 @@ TToolTip::~TToolTip() {
 }
 
 void TToolTip::SetText(TControl& control, const std::wstring& text) {
-    if (control.Windowless()) {
-        FWindowlessText = text;
-        return;
-    }
-    if (!control.Handle() || !control.Parent()) return;
+    FText = text;
+    if (control.Windowless()) return;
+    if (!control.ExistingHandle() || !control.Parent()) return;
     std::wstring copy = text;
     if (!FWindow || !IsWindow(FWindow)) {
         if (text.empty()) return;
-        HWND owner = control.Form() ? control.Form()->Handle() : control.Parent()->Handle();
+        HWND owner = control.Form() ? control.Form()->ExistingHandle() : control.Parent()->ExistingHandle();
         FWindow = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
         if (!FWindow) return;
-        FParent = control.Parent()->Handle();
-        FTool = control.Handle();
+        FParent = control.Parent()->ExistingHandle();
+        FTool = control.ExistingHandle();
         TTTOOLINFOW info = ToolInfo(FParent, FTool, copy.data());
         SendMessageW(FWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
         return;
@@ -50,7 +48,7 @@ void TToolTip::SetText(TControl& control, const std::wstring& text) {
 }
 
 std::wstring TToolTip::Text() const {
-    if (!FWindow || !IsWindow(FWindow)) return FWindowlessText;
+    if (!FWindow || !IsWindow(FWindow)) return FText;
     wchar_t buffer[512] = L"";
     TTTOOLINFOW info = ToolInfo(FParent, FTool, buffer);
     SendMessageW(FWindow, TTM_GETTEXTW, static_cast<WPARAM>(std::size(buffer)), reinterpret_cast<LPARAM>(&info));

@@ -17,17 +17,18 @@ public:
     TToolTip(const TToolTip&) = delete;
     TToolTip& operator=(const TToolTip&) = delete;
 
-    // Shows text for control; the window is made on first use. An empty text shows nothing. A windowless
-    // control (a form made without windows) only keeps the text.
+    // Shows text for control; the window is made on first use. An empty text shows nothing. For a control
+    // without a window (windowless, or deferred and not made yet) the text is only kept.
     void SetText(TControl& control, const std::wstring& text);
-    // The text as the tool-tip window holds it (a windowless control's kept text); empty when there is none.
+    // The text as the tool-tip window holds it (without a tool-tip window: the text last set); empty when there
+    // is none.
     std::wstring Text() const;
 
 private:
     HWND FWindow = nullptr;  // owned by the form's window; destroyed with it or by our destructor
     HWND FParent = nullptr;  // the control's parent and the control: the tool's identity
     HWND FTool = nullptr;
-    std::wstring FWindowlessText;
+    std::wstring FText;  // the text last set
 };
 
 }  // namespace ui

@@ -53,7 +53,7 @@ int TWizardRouteMap::MarkedIndex() const { return FWizard->ActivePageIndex(); }
 
 void TWizardRouteMap::Paint(HDC dc) {
     RECT client;
-    GetClientRect(Handle(), &client);
+    GetClientRect(ExistingHandle(), &client);
     {
         unique_hbrush background(CreateSolidBrush(ResolveColor(FColor)));
         FillRect(dc, &client, background.get());
@@ -178,10 +178,13 @@ TWizardPage* TWizard::AddPage(const TWizardPageArgs& args) {
     TControlArgs common;
     common.Bounds = {FRouteMapWidth, 0, b.Width - FRouteMapWidth, b.Height - FButtonBarHeight};
     common.Visible = false;
+    // A page and its controls get their windows when the page is first shown (or a window of theirs is asked
+    // for); pages never visited cost none.
+    common.Deferred = true;
     page->CreateHandle(this, L"QZWizardPage", args.Title, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, common, true);
     if (FPageDesignSize.cx > 0 && FPageDesignSize.cy > 0) page->SetDesignSize(FPageDesignSize);
     FPages.push_back(page);
-    if (FRouteMap->Handle()) InvalidateRect(FRouteMap->Handle(), nullptr, TRUE);
+    if (FRouteMap->ExistingHandle()) InvalidateRect(FRouteMap->ExistingHandle(), nullptr, TRUE);
     return page;
 }
 
@@ -191,15 +194,15 @@ int TWizard::ActivePageIndex() const {
 }
 
 void TWizard::SetActivePage(TWizardPage* page) {
-    if (!page || page == FActive || (!Handle() && !Windowless())) return;
+    if (!page || page == FActive || (!ExistingHandle() && !Windowless())) return;
     TWizardPage* from = FActive;
     FActive = page;
     page->SetVisible(true);
     if (from) from->SetVisible(false);
     UpdateButtons();
-    if (FRouteMap->Handle()) InvalidateRect(FRouteMap->Handle(), nullptr, TRUE);
+    if (FRouteMap->ExistingHandle()) InvalidateRect(FRouteMap->ExistingHandle(), nullptr, TRUE);
     if (page->OnEnterPage) page->OnEnterPage(*page, from);
-    if (Handle()) EnsureFocus();
+    if (ExistingHandle()) EnsureFocus();
 }
 
 void TWizard::SelectNextPage() {
@@ -218,7 +221,7 @@ void TWizard::NextButtonClick() {
     bool stop = false;
     if (page->OnNextButtonClick) page->OnNextButtonClick(*page, stop);
     // The handler may have closed the window or moved the wizard itself.
-    const bool closed = Windowless() ? Form() && Form()->Closed() : !Handle();
+    const bool closed = Windowless() ? Form() && Form()->Closed() : !ExistingHandle();
     if (!stop && !closed && FActive == page) SelectNextPage();
 }
 
@@ -255,7 +258,7 @@ void TWizard::LayoutButtons() {
 
 void TWizard::EnsureFocus() {
     // Before the window shows, the form's active control decides.
-    if (!Handle() || !IsWindowVisible(Handle())) return;
+    if (!ExistingHandle() || !IsWindowVisible(ExistingHandle())) return;
     HWND focus = GetFocus();
     if (focus && IsWindowVisible(focus) && IsWindowEnabled(focus)) return;
     for (auto kind : {TWizardButtonKind::bkNext, TWizardButtonKind::bkFinish}) {
@@ -265,8 +268,8 @@ void TWizard::EnsureFocus() {
             return;
         }
     }
-    if (FActive && FActive->Handle()) {
-        if (HWND first = GetNextDlgTabItem(FActive->Handle(), nullptr, FALSE)) ::SetFocus(first);
+    if (FActive && FActive->ExistingHandle()) {
+        if (HWND first = GetNextDlgTabItem(FActive->ExistingHandle(), nullptr, FALSE)) ::SetFocus(first);
     }
 }
 

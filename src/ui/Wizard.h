@@ -1,6 +1,8 @@
 // The wizard: ordered pages shown one at a time, a route map on the left listing the pages by title and
 // marking the current one, and a button bar with the start, last, back, next, finish, cancel and help
 // buttons. Each page says which buttons it shows and which are enabled.
+// The pages are deferred controls (see TControl): the windows of a page and of the controls made on it are
+// made when the page is first made active, so a wizard opens at the cost of its first page only.
 #pragma once
 #include <array>
 #include <functional>
