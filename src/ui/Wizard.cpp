@@ -133,6 +133,8 @@ TWizard* TWizard::Create(TContainer& parent, const TWizardArgs& args) {
         TButtonArgs ba;
         ba.Common.Bounds = {0, 0, ButtonWidth, ButtonHeight};
         ba.Common.Visible = false;
+        // Most pages show two or three of the buttons: the others get their windows when first shown.
+        ba.Common.Deferred = true;
         ba.Caption = args.ButtonCaptions[static_cast<size_t>(k)];
         ba.Cancel = static_cast<TWizardButtonKind>(k) == TWizardButtonKind::bkCancel;
         TButton* button = TButton::Create(*w->FButtonBar, ba);
