@@ -18,7 +18,8 @@
 // is asked for (Handle, SetFocus), or together with its deferred parent. The window is then made from the
 // object's state (bounds, caption, style, font, enabled and visible state, and each kind's own state through
 // HandleCreated), its children after it in the order they were made, and every later call goes to the window.
-// Controls made on a deferred container are deferred with it.
+// Controls made on a deferred container are deferred with it. Until then a deferred control is measured like
+// one with a window (ClientBoundsInParent tells where its window will go), but never shows or has the focus.
 #pragma once
 #include <windows.h>
 
