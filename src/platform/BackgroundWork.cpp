@@ -18,6 +18,14 @@ struct TBackgroundWork::TState {
         }
         Work = nullptr;  // what the work held goes on the thread that ran it
     }
+
+    // The pool's callback (the pool calls it with the system's calling convention, which differs from a
+    // lambda's on 32-bit Windows); parameter: a state reference of the callback's own, freed here.
+    static void CALLBACK RunSubmitted(PTP_CALLBACK_INSTANCE, void* parameter) {
+        const std::unique_ptr<std::shared_ptr<TState>> state(static_cast<std::shared_ptr<TState>*>(parameter));
+        (*state)->RunWork();
+        SetEvent((*state)->Done.get());
+    }
 };
 
 TBackgroundWork::TBackgroundWork(std::function<void()> work) : FState(std::make_shared<TState>()) {
@@ -25,12 +33,7 @@ TBackgroundWork::TBackgroundWork(std::function<void()> work) : FState(std::make_
     FState->Done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     // The callback holds a reference of its own to the state.
     auto held = std::make_unique<std::shared_ptr<TState>>(FState);
-    auto callback = [](PTP_CALLBACK_INSTANCE, void* parameter) {
-        const std::unique_ptr<std::shared_ptr<TState>> state(static_cast<std::shared_ptr<TState>*>(parameter));
-        (*state)->RunWork();
-        SetEvent((*state)->Done.get());
-    };
-    if (FState->Done && TrySubmitThreadpoolCallback(callback, held.get(), nullptr)) {
+    if (FState->Done && TrySubmitThreadpoolCallback(&TState::RunSubmitted, held.get(), nullptr)) {
         (void)held.release();
         return;
     }
