@@ -48,6 +48,9 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
       FRunInstallationStandIn(std::move(args.RunInstallationStandIn)),
       FOnRunLine(std::move(args.OnRunLine)),
       FRollbackOnFailure(args.RollbackOnFailure) {
+    // The installations are looked for while the window and its controls are made; FormCreate takes them.
+    FFindingInstallations = std::make_unique<TBackgroundWork>(
+        [this] { FFoundInstallations = std::make_unique<TBorRADToolInstallations>(); });
     TFormArgs form;
     form.Caption = L"";
     form.ClientWidth = ClientWidth;
@@ -61,8 +64,6 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
     OnException = [this](std::exception_ptr error) { ShowException(*FServices.Dialogs, Handle(), error); };
     OnCloseQuery = [this](bool& CanClose) { FormCloseQuery(CanClose); };
     OnClose = [this](TCloseAction& Action) { FormClose(Action); };
-    FFindingInstallations = std::make_unique<TBackgroundWork>(
-        [this] { FFoundInstallations = std::make_unique<TBorRADToolInstallations>(); });
     CreateControls();
     ConnectEvents();
     Wizard->SetActivePage(wzPageWelcome);

@@ -339,9 +339,9 @@ private:
     int FErrorsBeforeVersion = 0;
 
     std::unique_ptr<TBorRADToolInstallations> FRadToolInstall;
-    // The search for the installations, started before the controls are made so that it reads the IDEs' keys
-    // and files while they are (FormCreate takes its result), and what it found. Declared in this order: the
-    // search is waited for before what it writes goes.
+    // The search for the installations, started before the window is made so that it reads the IDEs' keys and
+    // files while the window and its controls are (FormCreate takes its result), and what it found. Declared
+    // in this order: the search is waited for before what it writes goes.
     std::unique_ptr<TBorRADToolInstallations> FFoundInstallations;
     std::unique_ptr<TBackgroundWork> FFindingInstallations;
     TBDSPlatform FPlatform = bpWin32;
