@@ -193,10 +193,12 @@ bool TSnapshotPlaces::RemoveRegistryKeyIfEmpty(const TPlace& Place) const {
     return true;
 }
 
-void TSnapshotPlaces::WriteFileContents(const TPlace& Place, std::string_view Bytes) const {
+void TSnapshotPlaces::WriteFileContentsOf(const TPlace& Place, const std::wstring& Source) const {
     const std::wstring folder = Text::ExtractFileDir(Place.Path);
     if (!folder.empty() && !FileSystem::ForceDirectories(folder)) THROW_WIN32(GetLastError(), "CreateDirectoryW", folder);
-    AtomicFile::WriteContents(Place.Path, Bytes);
+    AtomicFile::WriteContents(Place.Path, [&](const std::function<void(std::string_view)>& write) {
+        FileSystem::ReadInPieces(Source, write);
+    });
 }
 
 void TSnapshotPlaces::RemoveFile(const TPlace& Place) const {

@@ -70,8 +70,9 @@ public:
     void CreateRegistryKey(const TPlace& Place) const;
     // Removes the key when it holds no value and no subkey; false when it holds something.
     [[nodiscard]] bool RemoveRegistryKeyIfEmpty(const TPlace& Place) const;
-    // Files: puts the bytes in place in one step, creating the missing folders above it.
-    void WriteFileContents(const TPlace& Place, std::string_view Bytes) const;
+    // Files: puts the contents of the file Source in place in one step (read and written a piece at a time),
+    // creating the missing folders above it.
+    void WriteFileContentsOf(const TPlace& Place, const std::wstring& Source) const;
     // Files: deletes it; a missing file is no error.
     void RemoveFile(const TPlace& Place) const;
     void CreateFolder(const TPlace& Place) const;

@@ -223,7 +223,7 @@ void TSnapshotUndo::Apply(const std::function<void(const TUndoStep&)>& Report) {
                     break;
                 case TPlaceKind::pkFile:
                     if (e.Before.Present)
-                        places.WriteFileContents(e.Place, FileSystem::ReadAllBytes(loaded.CopiesFolder + L"\\" + e.Copy));
+                        places.WriteFileContentsOf(e.Place, loaded.CopiesFolder + L"\\" + e.Copy);
                     else
                         places.RemoveFile(e.Place);
                     break;

@@ -452,7 +452,7 @@ TEST(InstallationSnapshot, AnUndoEndedHalfWayLeavesEachPlaceBeforeOrAfterAndUndo
     EXPECT_TRUE(finished);
 }
 
-TEST(InstallationSnapshot, TheSnapshotOfAMegabyteEnvOptionsHoldsOneCopyOfItAndAFewKilobytesMore) {
+TEST(InstallationSnapshot, TheSnapshotOfAMegabyteEnvOptionsHoldsOneCopyOfItAndAFewKilobytesMoreAndGivesItBack) {
     // A profile the IDE has filled over years: the sample with a megabyte of its own history in a comment.
     std::string envOptions = TestSupport::ReadFileBytes(TestSupport::FixtureDataFile(L"EnvOptions.proj"));
     const size_t end = envOptions.rfind("</Project>");
@@ -490,4 +490,11 @@ TEST(InstallationSnapshot, TheSnapshotOfAMegabyteEnvOptionsHoldsOneCopyOfItAndAF
     const Md5::Digest digest = Md5::Compute(envOptions);
     EXPECT_EQ(entry->Before.Data, std::string(reinterpret_cast<const char*>(digest.data()), digest.size()));
     EXPECT_EQ(entry->Before.Size, envOptions.size());
+
+    // Changed by the run, then undone: the copy (checked and put back a piece at a time) gives the megabyte back.
+    TestSupport::WriteFileBytes(ide.EnvOptionsPath(), envOptions + "<!-- changed -->");
+    recorder.Finish();
+    const TUndoOutcome outcome = UndoSnapshots(TSnapshotUndo::LatestRun(root / L"Log"), TUndoConflicts::ucStop);
+    EXPECT_TRUE(outcome.Applied);
+    EXPECT_TRUE(TestSupport::ReadFileBytes(ide.EnvOptionsPath()) == envOptions);
 }

@@ -296,6 +296,8 @@ TEST(InstallationRun, Win32ThenWin64OnAnIdeWithA64BitIdeFillsBothPackageLists) {
     const std::wstring description = Quoted(std::wstring(L"QZ - Cloud - [") + BuildSettings::StoreWebAddress + L"]");
     for (const int platform : {0, 1}) {
         SCOPED_TRACE(platform == 0 ? "Win32" : "Win64");
+        // The second run's log is named by a later second than the first's, so it is a file of its own.
+        if (platform == 1) Sleep(1100);
         Wizard w(CloudIni);
         TfrmPrincipal& frm = *w.Frm;
         ASSERT_EQ(1, frm.chkDelphiVersion->Count());
