@@ -19,24 +19,20 @@ struct TBackgroundWork::TState {
         Work = nullptr;  // what the work held goes on the thread that ran it
     }
 
-    // The pool's callback (the pool calls it with the system's calling convention, which differs from a
-    // lambda's on 32-bit Windows); parameter: a state reference of the callback's own, freed here.
-    static void CALLBACK RunSubmitted(PTP_CALLBACK_INSTANCE, void* parameter) {
-        const std::unique_ptr<std::shared_ptr<TState>> state(static_cast<std::shared_ptr<TState>*>(parameter));
-        (*state)->RunWork();
-        SetEvent((*state)->Done.get());
+    // The pool's callback (a function with the system's calling convention: on 32-bit Windows a lambda's is
+    // another). The event is set once the callback has returned, so the state is not touched after the owner,
+    // which waits for it, may have let it go.
+    static void CALLBACK RunSubmitted(PTP_CALLBACK_INSTANCE instance, void* parameter) {
+        TState& state = *static_cast<TState*>(parameter);
+        state.RunWork();
+        SetEventWhenCallbackReturns(instance, state.Done.get());
     }
 };
 
-TBackgroundWork::TBackgroundWork(std::function<void()> work) : FState(std::make_shared<TState>()) {
+TBackgroundWork::TBackgroundWork(std::function<void()> work) : FState(std::make_unique<TState>()) {
     FState->Work = std::move(work);
     FState->Done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    // The callback holds a reference of its own to the state.
-    auto held = std::make_unique<std::shared_ptr<TState>>(FState);
-    if (FState->Done && TrySubmitThreadpoolCallback(&TState::RunSubmitted, held.get(), nullptr)) {
-        (void)held.release();
-        return;
-    }
+    if (FState->Done && TrySubmitThreadpoolCallback(&TState::RunSubmitted, FState.get(), nullptr)) return;
     FState->Done.reset();
     FState->RunWork();
 }
@@ -44,6 +40,8 @@ TBackgroundWork::TBackgroundWork(std::function<void()> work) : FState(std::make_
 TBackgroundWork::~TBackgroundWork() {
     if (FState->Done) WaitForSingleObject(FState->Done.get(), INFINITE);
 }
+
+HANDLE TBackgroundWork::Ended() const { return FState->Done.get(); }
 
 void TBackgroundWork::Wait() {
     if (FState->Done) WaitForSingleObject(FState->Done.get(), INFINITE);

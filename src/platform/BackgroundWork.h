@@ -1,6 +1,6 @@
 // Work started now on a thread of the process's thread pool and collected later: the caller goes on with its own
-// work (a window opening) meanwhile. The pool keeps its thread, so later work (MessageWait::RunWhilePumping)
-// reuses it instead of starting another.
+// work (a window opening, a window's messages) meanwhile. The pool keeps its thread, so later work reuses it
+// instead of starting another.
 #pragma once
 #include <windows.h>
 
@@ -17,10 +17,13 @@ public:
     TBackgroundWork(const TBackgroundWork&) = delete;
     TBackgroundWork& operator=(const TBackgroundWork&) = delete;
 
+    // Set once the work has ended; nullptr when it ran on the caller's thread (it has ended then too). For a
+    // caller that waits in its own way (with its window messages) before calling Wait.
+    HANDLE Ended() const;
     // Returns when the work has ended, raising again any exception it raised (the first wait only).
     void Wait();
 
 private:
     struct TState;
-    std::shared_ptr<TState> FState;
+    std::unique_ptr<TState> FState;
 };

@@ -1,8 +1,6 @@
 #include "platform/MessageWait.h"
 
-#include <exception>
-
-#include "platform/UniqueHandle.h"
+#include "platform/BackgroundWork.h"
 
 namespace MessageWait {
 
@@ -28,43 +26,16 @@ void LetMessagesRun() {
     if (PumpInstalled()) (*tCurrent)();
 }
 
-namespace {
-struct TWorkOnThread {
-    const std::function<void()>& Work;
-    std::exception_ptr Error;
-    HANDLE Done;
-};
-
-VOID CALLBACK RunWork(PTP_CALLBACK_INSTANCE instance, void* parameter) {
-    auto& job = *static_cast<TWorkOnThread*>(parameter);
-    try {
-        job.Work();
-    } catch (...) {
-        job.Error = std::current_exception();
-    }
-    SetEventWhenCallbackReturns(instance, job.Done);
-}
-}  // namespace
-
 void RunWhilePumping(const std::function<void()>& work) {
     if (!PumpInstalled()) {
         work();
         return;
     }
-    unique_handle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    TWorkOnThread job{work, nullptr, done.get()};
-    if (!done || !TrySubmitThreadpoolCallback(RunWork, &job, nullptr)) {
-        work();
-        return;
-    }
-    try {
-        while (!WaitFor(done.get(), INFINITE)) {
+    TBackgroundWork job(work);  // waits for the work if the pump raises before it has ended
+    if (HANDLE ended = job.Ended())
+        while (!WaitFor(ended, INFINITE)) {
         }
-    } catch (...) {
-        WaitForSingleObject(done.get(), INFINITE);  // the work refers to this frame
-        throw;
-    }
-    if (job.Error) std::rethrow_exception(job.Error);
+    job.Wait();
 }
 
 }  // namespace MessageWait
