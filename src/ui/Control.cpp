@@ -80,11 +80,20 @@ void TControl::MakeWindow() {
     DWORD style = FStyle & ~WS_VISIBLE;
     if (!FWindowlessEnabled) style |= WS_DISABLED;
     HMENU id = FParent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId++)) : nullptr;
+    // A child window is made where its layout puts it, so that the layout that follows has nothing to move
+    // (every move is a round trip to the window manager). A form places itself once its monitor is known.
+    RECT place{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+    if (FParent) {
+        FMakingWindow = true;
+        place = PlacementInParent();
+        FMakingWindow = false;
+    }
     // From here on the calls go to the window (the window procedure runs during CreateWindowExW already).
     FWindowless = false;
     FDeferred = false;
-    HWND hwnd = CreateWindowExW(FExStyle, FClassName, FWindowlessCaption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                0, 0, FParent ? FParent->FHandle : nullptr, id, GetModuleHandleW(nullptr),
+    HWND hwnd = CreateWindowExW(FExStyle, FClassName, FWindowlessCaption.c_str(), style, place.left, place.top,
+                                FParent ? place.right - place.left : 0, FParent ? place.bottom - place.top : 0,
+                                FParent ? FParent->FHandle : nullptr, id, GetModuleHandleW(nullptr),
                                 FOwnClass ? this : nullptr);
     if (!hwnd) {
         const DWORD error = GetLastError();
@@ -320,6 +329,8 @@ SIZE TControl::MeasureText(std::wstring_view text) const {
 void TControl::UpdateLayout() {
     if (!FHandle || !FParent) return;
     const RECT r = PlacementInParent();
+    const RECT now = ClientBoundsInParent();
+    if (EqualRect(&r, &now)) return;
     SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

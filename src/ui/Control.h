@@ -165,7 +165,7 @@ protected:
     // The size the control takes by itself (auto-sized labels), in device pixels; empty when it takes its bounds.
     virtual std::optional<SIZE> AutoSizeExtent() const { return std::nullopt; }
     // Has a window or will get one: what is measured for it counts.
-    bool Measurable() const { return FHandle || FDeferred; }
+    bool Measurable() const { return FHandle || FDeferred || FMakingWindow; }
     // Where the window goes in the parent's client area at the current DPI (anchors, alignment and own size
     // applied), in device pixels.
     RECT PlacementInParent() const;
@@ -197,6 +197,7 @@ private:
     HWND FHandle = nullptr;
     bool FWindowless = false;
     bool FDeferred = false;
+    bool FMakingWindow = false;  // the window is about to be made: placed before it exists
     // What the window is made with (kept for a deferred control).
     const wchar_t* FClassName = nullptr;
     DWORD FStyle = 0;

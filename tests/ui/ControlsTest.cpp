@@ -107,6 +107,56 @@ TEST(Controls, AnchoredControlsFollowTheDesignSizeAndEverythingScalesWithTheDpi)
     EXPECT_GT(Width(Rect(*label)), labelWidth96 * 13 / 10);
 }
 
+// The icon's side in pixels and the colour of its middle pixel (0x00RRGGBB), read back from the window.
+struct TIconSeen {
+    int Side = 0;
+    DWORD Middle = 0;
+};
+TIconSeen SeeIcon(HWND window, WPARAM which) {
+    TIconSeen seen;
+    HICON icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return seen;
+    unique_hbitmap color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bm{};
+    GetObjectW(color.get(), sizeof bm, &bm);
+    seen.Side = bm.bmWidth;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof bi.bmiHeader, bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+    unique_hdc_window screen = GetWindowDc(nullptr);
+    GetDIBits(screen.get().Dc, color.get(), 0, bm.bmHeight, pixels.data(), &bi, DIB_RGB_COLORS);
+    seen.Middle = pixels[static_cast<size_t>(bm.bmHeight / 2) * bm.bmWidth + bm.bmWidth / 2] & 0xFFFFFF;
+    return seen;
+}
+
+TEST(Controls, TheIconDrawnWhileTheWindowIsHiddenIsOnTheWindowWhenItShowsAndFollowsTheDpi) {
+    // The middle of the logo is the stem of its "T", in the logo's blue (9, 110, 169).
+    const DWORD stemBlue = 0x096EA9;
+    {
+        TestForm form(200, 100);
+        form.SetIconPicture(TPictureKind::pkLogo);
+        form.Show();
+        EXPECT_EQ(GetSystemMetrics(SM_CXICON), SeeIcon(form.Handle(), ICON_BIG).Side);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), SeeIcon(form.Handle(), ICON_SMALL).Side);
+        EXPECT_EQ(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
+
+        // Changed while shown: on the window at once; a new DPI draws it again at that DPI's size.
+        form.SetIconPicture(TPictureKind::pkTick);
+        EXPECT_NE(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
+        form.SetIconPicture(TPictureKind::pkLogo);
+        RECT suggested{100, 100, 500, 400};
+        SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(2 * GetSystemMetrics(SM_CXSMICON), SeeIcon(form.Handle(), ICON_SMALL).Side);
+        EXPECT_EQ(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
+    }
+    // A window that goes before its icons are done waits for them (nothing is written after it is gone).
+    for (int i = 0; i < 10; ++i) {
+        TestForm form(200, 100);
+        form.SetIconPicture(TPictureKind::pkLogo);
+    }
+}
+
 TEST(Controls, CheckListTogglesWithSpaceAndKeepsTheNumberOfEachLine) {
     TestForm form(300, 200);
     TCheckListBox* list = TCheckListBox::Create(form, {.Common = {.Bounds = {10, 10, 200, 150}}});
