@@ -85,28 +85,8 @@ SIZE TForm::WindowSizeForClient() const {
 void TForm::SetIconPicture(TPictureKind kind) {
     FIconPicture = kind;
     if (!ExistingHandle()) return;
-    TakeDrawnIcons();  // an earlier drawing ends first, so that it cannot replace these icons later
-    const int bigSize = SystemMetricForDpi(SM_CXICON, FDpi), smallSize = SystemMetricForDpi(SM_CXSMICON, FDpi);
-    if (IsWindowVisible(ExistingHandle())) {
-        UseIcons(CreatePictureIcon(kind, bigSize), CreatePictureIcon(kind, smallSize));
-        return;
-    }
-    // Drawing takes only GDI objects of the process's own, which any thread may make.
-    FIconDrawing = std::make_unique<TBackgroundWork>([this, kind, bigSize, smallSize] {
-        FDrawnBigIcon = CreatePictureIcon(kind, bigSize);
-        FDrawnSmallIcon = CreatePictureIcon(kind, smallSize);
-    });
-}
-
-void TForm::TakeDrawnIcons() {
-    if (!FIconDrawing) return;
-    FIconDrawing->Wait();
-    FIconDrawing.reset();
-    UseIcons(std::move(FDrawnBigIcon), std::move(FDrawnSmallIcon));
-}
-
-void TForm::UseIcons(unique_hicon big, unique_hicon small) {
-    if (!ExistingHandle()) return;
+    unique_hicon big = CreatePictureIcon(kind, SystemMetricForDpi(SM_CXICON, FDpi));
+    unique_hicon small = CreatePictureIcon(kind, SystemMetricForDpi(SM_CXSMICON, FDpi));
     SendMessageW(ExistingHandle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
     SendMessageW(ExistingHandle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
     // The window holds the new icons before the old ones go.
@@ -223,9 +203,6 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case WM_SHOWWINDOW:
-            if (wParam) TakeDrawnIcons();
-            break;
         case WM_DPICHANGED:
             ApplyDpi(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/BackgroundWork.h"
 #include "ui/Container.h"
 #include "ui/Pictures.h"
 
@@ -38,8 +37,7 @@ public:
     // Shows the window and gives the active control the focus.
     void Show(int showCommand = SW_SHOWNORMAL);
     // The window's icons (title bar and task bar), drawn from one of the program's pictures at the sizes the
-    // system asks for at the window's DPI. While the window is hidden they are drawn on a pool thread, so the
-    // window's controls are made meanwhile; the window gets them before it first shows.
+    // system asks for at the window's DPI.
     void SetIconPicture(TPictureKind kind);
     // The control that gets the focus when the window is shown.
     void SetActiveControl(TControl* control) { FActiveControl = control; }
@@ -73,9 +71,6 @@ private:
     void ApplyDpi(UINT dpi, const RECT* suggested);
     SIZE WindowSizeForClient() const;
     void ClickCancelButton();
-    // Hands the icons drawn in the background to the window (waiting for them when they are not done yet).
-    void TakeDrawnIcons();
-    void UseIcons(unique_hicon big, unique_hicon small);
     void RememberFocus();
     // Gives the focus back to the remembered control; false when there is none that can take it.
     bool RestoreFocus();
@@ -84,10 +79,6 @@ private:
     HWND FFocusBeforeDeactivation = nullptr;
     std::optional<TPictureKind> FIconPicture;
     unique_hicon FBigIcon, FSmallIcon;
-    // The icons being drawn in the background, and where that work puts them (declared first: the work, which
-    // its destructor waits for, goes before them).
-    unique_hicon FDrawnBigIcon, FDrawnSmallIcon;
-    std::unique_ptr<TBackgroundWork> FIconDrawing;
     UINT FDpi = 96;
     TFontCache FFonts;
     bool FMainForm = true;

@@ -130,7 +130,7 @@ TIconSeen SeeIcon(HWND window, WPARAM which) {
     return seen;
 }
 
-TEST(Controls, TheIconDrawnWhileTheWindowIsHiddenIsOnTheWindowWhenItShowsAndFollowsTheDpi) {
+TEST(Controls, TheFormsIconIsItsPictureAtTheSizesOfItsDpiAndChangesAtOnce) {
     // The middle of the logo is the stem of its "T", in the logo's blue (9, 110, 169).
     const DWORD stemBlue = 0x096EA9;
     {
@@ -149,11 +149,6 @@ TEST(Controls, TheIconDrawnWhileTheWindowIsHiddenIsOnTheWindowWhenItShowsAndFoll
         SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
         EXPECT_EQ(2 * GetSystemMetrics(SM_CXSMICON), SeeIcon(form.Handle(), ICON_SMALL).Side);
         EXPECT_EQ(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
-    }
-    // A window that goes before its icons are done waits for them (nothing is written after it is gone).
-    for (int i = 0; i < 10; ++i) {
-        TestForm form(200, 100);
-        form.SetIconPicture(TPictureKind::pkLogo);
     }
 }
 
