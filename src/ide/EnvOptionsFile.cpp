@@ -18,10 +18,10 @@ void TEnvOptionsFile::Refresh() {
                 // The text as saved (the loaded text with its edits gives the same bytes again), parsed again so
                 // that the added element is part of the document. The old document goes before the new one is
                 // made, so that only one of them is held at a time.
-                const std::string saved = FText->Bytes(true);
+                std::string saved = FText->Bytes(true);
                 FReparse = false;
                 FText.reset();
-                FText = std::make_unique<TProjectFileText>(saved, FFileName);
+                FText = TProjectFileText::TakeOver(std::move(saved), FFileName);
             }
             return;
         }
@@ -29,7 +29,8 @@ void TEnvOptionsFile::Refresh() {
     Forget();
     FileStamp::TStampedBytes file = FileStamp::Read(FFileName);
     try {
-        FText = std::make_unique<TProjectFileText>(file.Bytes, FFileName);
+        // Handed over, not copied, when the file is ASCII; left as it is otherwise (and when it fails).
+        FText = TProjectFileText::TakeOver(std::move(file.Bytes), FFileName);
     } catch (const EXmlError& e) {
         // Not well-formed: the parser's error, as reading the document gives it. Well-formed but in an encoding
         // that cannot be written back: readable all the same.

@@ -29,7 +29,7 @@ TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project, T
 }
 
 TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project) : FProject(project) {
-    FOwnText = std::make_unique<TProjectFileText>(FileSystem::ReadAllBytes(project.FileName()), project.FileName());
+    FOwnText = TProjectFileText::TakeOver(FileSystem::ReadAllBytes(project.FileName()), project.FileName());
     FText = FOwnText.get();
     // The same document, so that the elements the evaluation bound are the ones edited here.
     if (FText->Document().SaveToBytes() != project.Document().SaveToBytes())

@@ -41,6 +41,16 @@ const XmlNode* Declaration(const XmlDocument& doc) {
 }  // namespace
 
 TProjectFileText::TProjectFileText(std::string_view bytes, std::wstring sourceName) : FSourceName(std::move(sourceName)) {
+    Load(bytes, nullptr);
+}
+
+std::unique_ptr<TProjectFileText> TProjectFileText::TakeOver(std::string&& bytes, std::wstring sourceName) {
+    std::unique_ptr<TProjectFileText> text(new TProjectFileText(std::move(sourceName)));
+    text->Load(bytes, &bytes);
+    return text;
+}
+
+void TProjectFileText::Load(std::string_view bytes, std::string* adoptable) {
     FDocument = XmlDocument::LoadFromBytes(bytes, FSourceName);
 
     const std::string_view v(bytes);
@@ -69,6 +79,14 @@ TProjectFileText::TProjectFileText(std::string_view bytes, std::wstring sourceNa
     // Decoded a piece at a time, so that the text is never held twice. A UTF-8 piece ends before a lead byte, so
     // no character is cut; any other code page is decoded in one piece.
     const std::string_view body = v.substr(bomLength);
+    if (adoptable && FCodePage == CP_UTF8 && IsAscii(body)) {
+        // ASCII is its own UTF-8 and its own Latin-1: the bytes after the mark are the text, and encode back to
+        // themselves.
+        adoptable->erase(0, bomLength);
+        FText = TCompactText::AdoptLatin1(std::move(*adoptable));
+        CountLines();
+        return;
+    }
     FText.reserve(FCodePage == 1200 || FCodePage == 1201 ? body.size() / 2 : body.size());
     for (size_t at = 0; at < body.size();) {
         size_t n = body.size() - at;
@@ -96,7 +114,10 @@ TProjectFileText::TProjectFileText(std::string_view bytes, std::wstring sourceNa
         compared += piece.size();
     });
     if (!same || compared != body.size()) Fail(L"its bytes are not valid in its encoding");
+    CountLines();
+}
 
+void TProjectFileText::CountLines() {
     // Lines as the parser counts them: CR LF, CR and LF each end one.
     FLineStarts.push_back(0);
     for (size_t i = 0; i < FText.size(); ++i) {

@@ -18,6 +18,10 @@ public:
     // keeps them decoded only. Throws EXmlError when they are not well-formed XML or are in an encoding the text
     // cannot be edited in.
     TProjectFileText(std::string_view bytes, std::wstring sourceName);
+    // The same for bytes handed over: bytes that are ASCII UTF-8 become the text itself instead of being copied
+    // into it (a large file is then not held twice while it is read). Other bytes, and bytes that fail, are left
+    // with the caller as they were.
+    static std::unique_ptr<TProjectFileText> TakeOver(std::string&& bytes, std::wstring sourceName);
     TProjectFileText(const TProjectFileText&) = delete;
     TProjectFileText& operator=(const TProjectFileText&) = delete;
 
@@ -52,6 +56,9 @@ private:
         bool Empty;       // written as <X/>
     };
 
+    explicit TProjectFileText(std::wstring sourceName) : FSourceName(std::move(sourceName)) {}
+    void Load(std::string_view bytes, std::string* adoptable);
+    void CountLines();
     size_t Index(const XmlSourcePosition& position) const;
     Tag StartTag(const XmlNode& element) const;
     size_t EndTagOpen(const XmlNode& element, const Tag& start) const;

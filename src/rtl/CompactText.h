@@ -12,6 +12,12 @@ public:
 
     TCompactText() = default;
     explicit TCompactText(std::wstring_view text) { Append(text); }
+    // Takes characters below U+0100 given one per byte (Latin-1, which ASCII is part of) as they are, without a copy.
+    static TCompactText AdoptLatin1(std::string text) {
+        TCompactText t;
+        t.FText = std::move(text);
+        return t;
+    }
 
     // Adds text at the end; the first character that does not fit in a byte turns the whole text into UTF-16.
     void Append(std::wstring_view text);

@@ -155,6 +155,30 @@ TEST(ProjectFileText, RefusesBytesThatDoNotDecodeWithoutLoss) {
     }
 }
 
+TEST(ProjectFileText, TakesOverAsciiBytesAndEditsThemAsACopyWouldAndLeavesOtherBytesAlone) {
+    const std::string ascii = Replace(Replace(kAwkward, "caf\xC3\xA9", "cafe"), "cr\xC3\xA8me", "creme");
+    struct Case {
+        std::string Bytes;
+        bool TakenOver;
+    };
+    for (const Case& c : {Case{ascii, true}, Case{ascii.substr(3), true}, Case{kAwkward, false}}) {
+        TProjectFileText copied(std::string_view(c.Bytes), L"copied.proj");
+        std::string handed = c.Bytes;
+        std::unique_ptr<TProjectFileText> takenText = TProjectFileText::TakeOver(std::move(handed), L"taken.proj");
+        TProjectFileText& taken = *takenText;
+        EXPECT_EQ(c.TakenOver, handed.empty()) << c.Bytes;
+        for (TProjectFileText* text : {&copied, &taken})
+            text->SetElementText(Nth(text->Document(), L"DelphiLibraryPath"), L"C:\\New");
+        EXPECT_EQ(copied.Bytes(), taken.Bytes());
+        EXPECT_EQ(copied.Bytes(true), taken.Bytes(true));
+        EXPECT_NE(taken.Bytes(), c.Bytes);
+    }
+    // Bytes that are refused stay with the caller, who may read them another way.
+    std::string malformed = "<Project><P>x</Q></Project>";
+    EXPECT_THROW(TProjectFileText::TakeOver(std::move(malformed), L"bad.proj"), EXmlError);
+    EXPECT_EQ("<Project><P>x</Q></Project>", malformed);
+}
+
 TEST(ProjectFileText, KeepsCharactersThatStraddleThePiecesALongFileIsDecodedAndWrittenIn) {
     // A long file is decoded, checked and written a piece at a time. Characters of several bytes, one outside
     // Latin-1 (which changes how the text is held once it has begun) and a surrogate pair are moved across the
