@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
@@ -13,9 +15,36 @@
 namespace ui {
 
 namespace {
-const wchar_t* const ControlProperty = L"QZ.Control";
-constexpr UINT_PTR SubclassId = 0x515A;  // any fixed id: one subclass of ours per window
 int NextControlId = 1000;
+
+// Which control owns which window. Looked up for nearly every message, so it is kept in the process: a window
+// property would be a round trip to the window server on each lookup under Wine. A window leaves the table
+// when it is destroyed (WM_NCDESTROY), before its handle can be given to another window.
+class TControlTable {
+public:
+    void Add(HWND hwnd, TControl* control) {
+        std::lock_guard<std::mutex> lock(FLock);
+        FControls[hwnd] = control;
+    }
+    void Remove(HWND hwnd) {
+        std::lock_guard<std::mutex> lock(FLock);
+        FControls.erase(hwnd);
+    }
+    TControl* Find(HWND hwnd) {
+        std::lock_guard<std::mutex> lock(FLock);
+        const auto found = FControls.find(hwnd);
+        return found == FControls.end() ? nullptr : found->second;
+    }
+
+private:
+    std::mutex FLock;  // windows of other threads (message boxes, tests) have controls too
+    std::unordered_map<HWND, TControl*> FControls;
+};
+
+TControlTable& Controls() {
+    static TControlTable table;
+    return table;
+}
 }  // namespace
 
 TControl::~TControl() {
@@ -29,7 +58,7 @@ TForm* TControl::Form() const {
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {
-    return hwnd ? static_cast<TControl*>(GetPropW(hwnd, ControlProperty)) : nullptr;
+    return hwnd ? Controls().Find(hwnd) : nullptr;
 }
 
 void TControl::RegisterOwnClass(const wchar_t* className, LPCWSTR cursor, UINT classStyle) {
@@ -76,8 +105,10 @@ void TControl::CreateHandle(TContainer* parent, const wchar_t* className, std::w
 
 void TControl::MakeWindow() {
     const bool wasDeferred = FDeferred;
-    // Shown once laid out, so the window never appears at a wrong place.
+    // A child window is made visible at its place (below), so showing it takes no further call; nothing is
+    // painted before the font and the children are set, as painting waits for the message loop.
     DWORD style = FStyle & ~WS_VISIBLE;
+    if (FParent && FVisible) style |= WS_VISIBLE;
     if (!FWindowlessEnabled) style |= WS_DISABLED;
     HMENU id = FParent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId++)) : nullptr;
     // A child window is made where its layout puts it, so that the layout that follows has nothing to move
@@ -103,8 +134,12 @@ void TControl::MakeWindow() {
         THROW_WIN32(error, "CreateWindowExW", FClassName);
     }
     if (!FOwnClass) {
+        // Subclassed by replacing the procedure (the control is found in the process's table first): the
+        // common controls' subclass chain would look itself up as a window property on every message, a round
+        // trip to the window server under Wine.
+        FClassProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
         Attach(hwnd);
-        SetWindowSubclass(hwnd, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassedProc));
     }
     HandleCreated();
     FWindowlessCaption.clear();
@@ -114,7 +149,6 @@ void TControl::MakeWindow() {
     UpdateFont();
     UpdateLayout();
     CreateDeferredChildren();
-    if (FVisible) ShowWindow(hwnd, SW_SHOWNA);
 }
 
 void TControl::PlaceAmongSiblings() {
@@ -144,13 +178,12 @@ void TControl::HandleNeeded() {
 
 void TControl::Attach(HWND hwnd) {
     FHandle = hwnd;
-    SetPropW(hwnd, ControlProperty, this);
+    Controls().Add(hwnd, this);
 }
 
 void TControl::Detach() {
     if (!FHandle) return;
-    RemovePropW(FHandle, ControlProperty);
-    if (!FOwnClass) RemoveWindowSubclass(FHandle, SubclassProc, SubclassId);
+    Controls().Remove(FHandle);
     FHandle = nullptr;
     HandleDestroyed();
 }
@@ -168,18 +201,22 @@ LRESULT CALLBACK TControl::OwnClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     return self->Dispatch(msg, wParam, lParam);
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<TControl*>(data);
-    if (!self || self->FHandle != hwnd) return DefSubclassProc(hwnd, msg, wParam, lParam);
-    return self->Dispatch(msg, wParam, lParam);
+LRESULT CALLBACK TControl::SubclassedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TControl* self = FromHandle(hwnd);
+    if (self && self->FHandle == hwnd) return self->Dispatch(msg, wParam, lParam);
+    // Not (or no longer) a control's window: the class's own procedure, as the system keeps it.
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wParam, lParam);
 }
+
 
 LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCDESTROY) {
-        HWND hwnd = FHandle;
-        bool own = FOwnClass;
+        // Taken before Detach, after which the object may be gone.
+        const HWND hwnd = FHandle;
+        const bool own = FOwnClass;
+        const WNDPROC classProc = FClassProc;
         Detach();
-        return own ? DefWindowProcW(hwnd, msg, wParam, lParam) : DefSubclassProc(hwnd, msg, wParam, lParam);
+        return own ? DefWindowProcW(hwnd, msg, wParam, lParam) : CallWindowProcW(classProc, hwnd, msg, wParam, lParam);
     }
     try {
         return WndProc(msg, wParam, lParam);
@@ -209,7 +246,7 @@ std::optional<LRESULT> TControl::PaintMessage(UINT msg, WPARAM wParam) {
 }
 
 LRESULT TControl::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return FOwnClass ? DefWindowProcW(FHandle, msg, wParam, lParam) : DefSubclassProc(FHandle, msg, wParam, lParam);
+    return FOwnClass ? DefWindowProcW(FHandle, msg, wParam, lParam) : CallWindowProcW(FClassProc, FHandle, msg, wParam, lParam);
 }
 
 void TControl::ReportException() noexcept {

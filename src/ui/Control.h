@@ -183,8 +183,9 @@ protected:
 
 private:
     static LRESULT CALLBACK OwnClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data);
+    // The procedure of a window of a system class (a button, a list) while it belongs to a control: the control
+    // sees each message first and passes on what it does not handle to the class's own procedure.
+    static LRESULT CALLBACK SubclassedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     // Makes the window from the settings the object holds, then the deferred children's windows; shows it
     // when visible.
@@ -198,6 +199,7 @@ private:
     bool FWindowless = false;
     bool FDeferred = false;
     bool FMakingWindow = false;  // the window is about to be made: placed before it exists
+    WNDPROC FClassProc = nullptr;  // a system class's own procedure (see SubclassedProc)
     // What the window is made with (kept for a deferred control).
     const wchar_t* FClassName = nullptr;
     DWORD FStyle = 0;

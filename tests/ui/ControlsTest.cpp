@@ -75,6 +75,25 @@ TEST(Controls, ClickReachesTheButtonAndAnErrorInItsHandlerIsReportedNotThrown) {
     EXPECT_EQ(1, clicks);
 }
 
+TEST(Controls, AWindowLeadsToItsControlWhileItLivesAndToNothingOnceDestroyed) {
+    TestForm form(300, 200);
+    TButton* button = TButton::Create(form, {.Common = {.Bounds = {10, 10, 75, 25}}, .Caption = L"&Go"});
+    const HWND buttonWindow = button->Handle();
+    EXPECT_EQ(button, TControl::FromHandle(buttonWindow));
+    EXPECT_EQ(&form, TControl::FromHandle(form.Handle()));
+    // A window this layer did not make, even a child of one of its forms.
+    const HWND foreign = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, form.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, foreign);
+    EXPECT_EQ(nullptr, TControl::FromHandle(foreign));
+    // Destroyed from outside: the control has no window any more, and its old handle leads nowhere.
+    DestroyWindow(buttonWindow);
+    EXPECT_EQ(nullptr, TControl::FromHandle(buttonWindow));
+    EXPECT_EQ(nullptr, button->ExistingHandle());
+    const HWND formWindow = form.Handle();
+    form.Close();
+    EXPECT_EQ(nullptr, TControl::FromHandle(formWindow));
+}
+
 TEST(Controls, AnchoredControlsFollowTheDesignSizeAndEverythingScalesWithTheDpi) {
     TestForm form(400, 300);
     TPanel* panel = TPanel::Create(form, {.Common = {.Bounds = {0, 0, 400, 300}}, .Color = clWhite});
