@@ -1,7 +1,5 @@
 #include "ui/Control.h"
 
-#include <commctrl.h>
-
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -207,7 +205,6 @@ LRESULT CALLBACK TControl::SubclassedProc(HWND hwnd, UINT msg, WPARAM wParam, LP
     // Not (or no longer) a control's window: the class's own procedure, as the system keeps it.
     return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wParam, lParam);
 }
-
 
 LRESULT TControl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCDESTROY) {
