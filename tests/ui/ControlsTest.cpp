@@ -152,23 +152,21 @@ TIconSeen SeeIcon(HWND window, WPARAM which) {
 TEST(Controls, TheFormsIconIsItsPictureAtTheSizesOfItsDpiAndChangesAtOnce) {
     // The middle of the logo is the stem of its "T", in the logo's blue (9, 110, 169).
     const DWORD stemBlue = 0x096EA9;
-    {
-        TestForm form(200, 100);
-        form.SetIconPicture(TPictureKind::pkLogo);
-        form.Show();
-        EXPECT_EQ(GetSystemMetrics(SM_CXICON), SeeIcon(form.Handle(), ICON_BIG).Side);
-        EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), SeeIcon(form.Handle(), ICON_SMALL).Side);
-        EXPECT_EQ(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
+    TestForm form(200, 100);
+    form.SetIconPicture(TPictureKind::pkLogo);
+    form.Show();
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), SeeIcon(form.Handle(), ICON_BIG).Side);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), SeeIcon(form.Handle(), ICON_SMALL).Side);
+    EXPECT_EQ(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
 
-        // Changed while shown: on the window at once; a new DPI draws it again at that DPI's size.
-        form.SetIconPicture(TPictureKind::pkTick);
-        EXPECT_NE(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
-        form.SetIconPicture(TPictureKind::pkLogo);
-        RECT suggested{100, 100, 500, 400};
-        SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
-        EXPECT_EQ(2 * GetSystemMetrics(SM_CXSMICON), SeeIcon(form.Handle(), ICON_SMALL).Side);
-        EXPECT_EQ(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
-    }
+    // Changed while shown: on the window at once; a new DPI draws it again at that DPI's size.
+    form.SetIconPicture(TPictureKind::pkTick);
+    EXPECT_NE(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
+    form.SetIconPicture(TPictureKind::pkLogo);
+    RECT suggested{100, 100, 500, 400};
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(2 * GetSystemMetrics(SM_CXSMICON), SeeIcon(form.Handle(), ICON_SMALL).Side);
+    EXPECT_EQ(stemBlue, SeeIcon(form.Handle(), ICON_BIG).Middle);
 }
 
 TEST(Controls, CheckListTogglesWithSpaceAndKeepsTheNumberOfEachLine) {
