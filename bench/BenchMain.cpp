@@ -196,7 +196,7 @@ TDrivenRun DriveRun(const TMachine& machine, const std::wstring& exe) {
     std::wstring text;
     EnumChildWindows(
         box,
-        [](HWND h, LPARAM p) -> BOOL {
+        [](HWND h, LPARAM p) CALLBACK -> BOOL {
             if (Text::SameText(ClassOf(h), L"Static")) *reinterpret_cast<std::wstring*>(p) += TextOf(h);
             return TRUE;
         },

@@ -6,6 +6,11 @@
 # Each cmake/delay-imports/<dll>.def lists the functions called, with their 32-bit stdcall argument sizes; the
 # 64-bit library is made from the same list without them. A function missing from the list still links, through
 # the ordinary import library, which loads its DLL at start-up again (objdump -p shows it).
+#
+# Every jump stub of a delay-import library is kept explicitly (`-u <stub>` makes it a root of --gc-sections).
+# The program's calls go through the import address table, and the slot's only reference to its stub is one
+# that the i686 linker does not follow when it collects unused sections: without the roots it drops the stubs,
+# leaves their slots 0, and the first call into the DLL jumps to address 0.
 find_program(QZ_DLLTOOL NAMES ${TOOLCHAIN_PREFIX}-dlltool REQUIRED)
 
 # Sets <out_var> to the libraries to link for the given DLLs (the delay-import libraries, then the helper that
@@ -22,13 +27,24 @@ function(qz_delay_imports out_var)
       string(REGEX REPLACE "@[0-9]+" "" text "${text}")
     endif()
     file(CONFIGURE OUTPUT ${def} CONTENT "${text}" @ONLY)
+    # The stubs' symbols: "Name" on x86_64; "_Name@N" on i686 (stdcall decoration, kept by --kill-at).
+    string(REGEX REPLACE "^.*EXPORTS[ \t\r\n]*" "" exports "${text}")
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*(@[0-9]+)?" functions "${exports}")
+    set(keep_stubs)
+    foreach(function IN LISTS functions)
+      if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        list(APPEND keep_stubs "LINKER:-u,${function}")
+      else()
+        list(APPEND keep_stubs "LINKER:-u,_${function}")
+      endif()
+    endforeach()
     add_custom_command(OUTPUT ${lib}
       COMMAND ${QZ_DLLTOOL} --kill-at --input-def ${def} --output-delaylib ${lib}
       DEPENDS ${def}
       COMMENT "delay-import library for ${dll}.dll" VERBATIM)
     add_custom_target(qz_delay_${dll} DEPENDS ${lib})
     add_library(qz_delay_${dll}_lib STATIC IMPORTED GLOBAL)
-    set_target_properties(qz_delay_${dll}_lib PROPERTIES IMPORTED_LOCATION ${lib})
+    set_target_properties(qz_delay_${dll}_lib PROPERTIES IMPORTED_LOCATION ${lib} INTERFACE_LINK_OPTIONS "${keep_stubs}")
     add_dependencies(qz_delay_${dll}_lib qz_delay_${dll})
     list(APPEND libs qz_delay_${dll}_lib)
   endforeach()

@@ -61,10 +61,12 @@ TEST(Registry, AValueWrittenAsReadKeepsItsTypeAndEveryByte) {
     }
 }
 
+// The process's own view of HKLM\SOFTWARE is the 64-bit one in the 64-bit build, where the 32-bit view is
+// another key (Wow6432Node); in the 32-bit build under WOW64 the process's own view is the 32-bit one.
 TEST(Registry, AKeyCarriesItsViewToItsChildren) {
+    constexpr bool is64BitProcess = sizeof(void*) == 8;
     ScopedRegistryKey scope32(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests");
     ScopedRegistryKey scopeOwn(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests", RegView::ProcessOwn);
-    // The process's own view of HKLM\SOFTWARE is the 64-bit one in this 64-bit test; the 32-bit view is another key.
     RegKey own = RegKey::Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views", RegView::ProcessOwn);
     EXPECT_EQ(own.View(), RegView::ProcessOwn);
     RegKey child = own.CreateChild(L"Child");
@@ -72,7 +74,7 @@ TEST(Registry, AKeyCarriesItsViewToItsChildren) {
     child.WriteString(L"Seen", L"own view");
 
     EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Child", RegView::ProcessOwn));
-    EXPECT_FALSE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Child"));
+    EXPECT_EQ(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Child"), !is64BitProcess);
     auto reopened = own.TryOpenChild(L"Child");
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->ReadString(L"Seen"), L"own view");
@@ -80,14 +82,17 @@ TEST(Registry, AKeyCarriesItsViewToItsChildren) {
     // A key of the 32-bit view (the default) finds its children there only.
     RegKey bits32 = RegKey::Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views");
     EXPECT_EQ(bits32.View(), RegView::Bits32);
-    EXPECT_FALSE(bits32.TryOpenChild(L"Child"));
+    EXPECT_EQ(bits32.TryOpenChild(L"Child").has_value(), !is64BitProcess);
     EXPECT_EQ(bits32.CreateChild(L"Other").View(), RegView::Bits32);
-    EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QZTests\\Views\\Other", RegView::ProcessOwn));
+    if (is64BitProcess)
+        EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QZTests\\Views\\Other", RegView::ProcessOwn));
+    else
+        EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Other", RegView::ProcessOwn));
 
-    // Deleting in one view leaves the other alone.
+    // Deleting in one view leaves the other alone (in the 32-bit build both are the same key).
     RegKey::DeleteTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests", RegView::ProcessOwn);
     EXPECT_FALSE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views", RegView::ProcessOwn));
-    EXPECT_TRUE(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Other"));
+    EXPECT_EQ(RegKey::KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QZTests\\Views\\Other"), is64BitProcess);
 }
 
 TEST(Registry, FailuresAreWin32ErrorsWithTheirCodeAndPlace) {

@@ -64,14 +64,8 @@ bool Imports(const TPeImports& image, const std::string& module, const std::stri
     });
 }
 
-// The product of the 32-bit build tree, which the build script keeps beside the 64-bit one.
-std::wstring X86Product() {
-    std::wstring folder = Text::ExtractFileDir(Text::ExtractFileDir(TestSupport::ExecutableFolder()));
-    return folder + L"\\x86\\bin\\QZInstaller.exe";
-}
-
 void ExpectStartsOnWindows7(const std::wstring& path, bool is64Bit) {
-    const TPeImports image = ReadPeImports(path);
+    const TPeImports image = ReadPeImports(path, path + L".debug");
     EXPECT_EQ(image.Is64Bit, is64Bit);
     // A reader that found nothing would pass every check: the window's own calls must be among the imports.
     EXPECT_TRUE(Imports(image, "user32.dll", "CreateWindowExW"));
@@ -105,14 +99,31 @@ TEST(ImportTable, DenyListEntriesMatchByModulePatternAndFunction) {
         EXPECT_EQ(DeniedImports({true, {c.Import}}, list).size(), c.Denied ? 1u : 0u) << c.Import.Module << "!" << c.Import.Function;
 }
 
-TEST(ImportTable, ProductOf64BitBuildStartsOnWindows7) {
-    ExpectStartsOnWindows7(TestSupport::ExecutableFolder() + L"\\QZInstaller.exe", true);
+// Each build tree (64-bit and 32-bit) runs this suite on its own product.
+TEST(ImportTable, ProductOfThisBuildStartsOnWindows7) {
+    ExpectStartsOnWindows7(TestSupport::ExecutableFolder() + L"\\QZInstaller.exe", sizeof(void*) == 8);
 }
 
-TEST(ImportTable, ProductOf32BitBuildStartsOnWindows7) {
-    const std::wstring path = X86Product();
-    const char* skip = std::getenv("QZ_SKIP_X86");
-    if (skip && std::string(skip) == "1") GTEST_SKIP() << "the 32-bit tree was not built in this run (QZ_SKIP_X86=1)";
-    ASSERT_TRUE(FileSystem::FileExists(path)) << Text::ToUtf8(path) << " is missing: build the 32-bit tree first";
-    ExpectStartsOnWindows7(path, false);
+// A delay-loaded function whose stub the linker dropped has a slot of 0: the program jumps to address 0 on its
+// first call into that DLL. Checked for every executable of the tree (product, tests, fixture programs); the
+// stripped product's descriptors are found through its debug file.
+TEST(ImportTable, EveryDelayLoadedFunctionHasItsStub) {
+    const std::wstring folder = TestSupport::ExecutableFolder();
+    size_t delayed = 0;
+    for (const FileSystem::DirEntry& entry : FileSystem::ListEntries(folder + L"\\*.exe")) {
+        const std::wstring path = folder + L"\\" + entry.Name;
+        const TPeImports image = ReadPeImports(path, FileSystem::FileExists(path + L".debug") ? path + L".debug" : L"");
+        for (const TPeImport& import : image.Imports) {
+            if (!import.Delayed) continue;
+            ++delayed;
+            EXPECT_TRUE(import.SlotPointsToCode) << Text::ToUtf8(entry.Name) << ": " << import.Module << "!" << import.Function;
+        }
+    }
+    // The product alone delay-loads shell32, ole32 and ws2_32: a reader that found no delay table would pass.
+    const std::wstring productPath = folder + L"\\QZInstaller.exe";
+    const TPeImports product = ReadPeImports(productPath, productPath + L".debug");
+    EXPECT_TRUE(std::any_of(product.Imports.begin(), product.Imports.end(), [](const TPeImport& i) {
+        return i.Delayed && Lower(i.Module) == "shell32.dll" && i.Function == "SHGetFolderPathW";
+    }));
+    EXPECT_GT(delayed, 20u);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,8 +31,19 @@ public:
         return std::string(begin, end);
     }
 
+    size_t Size() const { return FBytes.size(); }
+
     void SetSections(size_t first, unsigned count) {
         for (unsigned i = 0; i < count; ++i) FSections.push_back(At<IMAGE_SECTION_HEADER>(first + i * sizeof(IMAGE_SECTION_HEADER)));
+    }
+
+    // Whether a relative virtual address lies in a section that holds code.
+    bool IsCode(unsigned long long rva) const {
+        for (const auto& s : FSections) {
+            const DWORD size = std::max(s.Misc.VirtualSize, s.SizeOfRawData);
+            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + size) return (s.Characteristics & IMAGE_SCN_MEM_EXECUTE) != 0;
+        }
+        return false;
     }
 
     // The file offset of a relative virtual address.
@@ -42,6 +54,8 @@ public:
         }
         throw std::runtime_error("address outside every section");
     }
+
+    const std::vector<IMAGE_SECTION_HEADER>& Sections() const { return FSections; }
 
 private:
     std::vector<char> FBytes;
@@ -65,16 +79,65 @@ void ReadThunks(const TImage& image, bool is64, DWORD thunkRva, const std::strin
     }
 }
 
-}  // namespace
+// A delay-load table's address slots hold virtual addresses (of the stubs) in the image as linked.
+void ReadDelaySlots(const TImage& image, bool is64, DWORD slotsRva, unsigned long long imageBase, size_t first,
+                    std::vector<TPeImport>& imports) {
+    size_t offset = image.Offset(slotsRva);
+    for (size_t i = first; i < imports.size(); ++i, offset += is64 ? 8 : 4) {
+        const unsigned long long slot = is64 ? image.At<unsigned long long>(offset) : image.At<DWORD>(offset);
+        imports[i].SlotPointsToCode = slot > imageBase && image.IsCode(slot - imageBase);
+    }
+}
 
-TPeImports ReadPeImports(const std::wstring& path) {
-    TImage image(TestSupport::ReadFileBytes(path));
+// The headers of a PE file: the file header and where the optional header starts.
+struct THeaders {
+    IMAGE_FILE_HEADER File{};
+    size_t Optional = 0;
+};
+
+THeaders ReadHeaders(TImage& image) {
     const auto dos = image.At<IMAGE_DOS_HEADER>(0);
     if (dos.e_magic != IMAGE_DOS_SIGNATURE) throw std::runtime_error("no MZ header");
     const size_t nt = static_cast<size_t>(dos.e_lfanew);
     if (image.At<DWORD>(nt) != IMAGE_NT_SIGNATURE) throw std::runtime_error("no PE signature");
-    const auto file = image.At<IMAGE_FILE_HEADER>(nt + sizeof(DWORD));
-    const size_t optional = nt + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
+    THeaders headers;
+    headers.File = image.At<IMAGE_FILE_HEADER>(nt + sizeof(DWORD));
+    headers.Optional = nt + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
+    image.SetSections(headers.Optional + headers.File.SizeOfOptionalHeader, headers.File.NumberOfSections);
+    return headers;
+}
+
+// The relative addresses of the delay-load descriptors that the COFF symbol table of a PE file names
+// (symbols __DELAY_IMPORT_DESCRIPTOR_<library>, which dlltool's delay-import libraries define).
+std::vector<DWORD> DelayDescriptorsFromSymbols(const std::wstring& path) {
+    TImage file(TestSupport::ReadFileBytes(path));
+    const THeaders headers = ReadHeaders(file);
+    std::vector<DWORD> rvas;
+    const size_t table = headers.File.PointerToSymbolTable, count = headers.File.NumberOfSymbols;
+    if (table == 0) return rvas;
+    const size_t strings = table + count * IMAGE_SIZEOF_SYMBOL;
+    static const std::string prefix = "__DELAY_IMPORT_DESCRIPTOR_";
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = table + i * IMAGE_SIZEOF_SYMBOL;
+        const auto shortBytes = file.At<std::array<char, 8>>(at);
+        const std::string shortName(shortBytes.data(), strnlen(shortBytes.data(), shortBytes.size()));
+        const DWORD zeroes = file.At<DWORD>(at), longOffset = file.At<DWORD>(at + 4);
+        const std::string name = zeroes == 0 ? file.StringAt(strings + longOffset) : shortName;
+        const DWORD value = file.At<DWORD>(at + 8);
+        const short section = file.At<short>(at + 12);
+        const unsigned char auxiliary = file.At<unsigned char>(at + 17);
+        if (name.rfind(prefix, 0) == 0 && section > 0 && static_cast<size_t>(section) <= file.Sections().size())
+            rvas.push_back(file.Sections()[static_cast<size_t>(section) - 1].VirtualAddress + value);
+        i += auxiliary;
+    }
+    return rvas;
+}
+
+}  // namespace
+
+TPeImports ReadPeImports(const std::wstring& path, const std::wstring& symbolsPath) {
+    TImage image(TestSupport::ReadFileBytes(path));
+    const size_t optional = ReadHeaders(image).Optional;
     const WORD magic = image.At<WORD>(optional);
     TPeImports result;
     IMAGE_DATA_DIRECTORY importDir{}, delayDir{};
@@ -93,7 +156,6 @@ TPeImports ReadPeImports(const std::wstring& path) {
     } else {
         throw std::runtime_error("unknown optional header");
     }
-    image.SetSections(optional + file.SizeOfOptionalHeader, file.NumberOfSections);
 
     if (importDir.VirtualAddress != 0) {
         for (size_t at = image.Offset(importDir.VirtualAddress);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
@@ -105,15 +167,27 @@ TPeImports ReadPeImports(const std::wstring& path) {
             ReadThunks(image, result.Is64Bit, thunks, module, false, 0, result.Imports);
         }
     }
+    // Each descriptor once: from the directory (a table ended by an empty entry) and from the symbols.
+    std::vector<size_t> descriptors;
     if (delayDir.VirtualAddress != 0) {
         for (size_t at = image.Offset(delayDir.VirtualAddress);; at += sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)) {
-            const auto descriptor = image.At<IMAGE_DELAYLOAD_DESCRIPTOR>(at);
-            if (descriptor.DllNameRVA == 0) break;
-            const unsigned long long base = (descriptor.Attributes.AllAttributes & 1) ? 0 : imageBase;
-            const std::string module = image.StringAt(image.Offset(static_cast<DWORD>(descriptor.DllNameRVA - base)));
-            ReadThunks(image, result.Is64Bit, static_cast<DWORD>(descriptor.ImportNameTableRVA - base), module, true, base,
-                       result.Imports);
+            if (image.At<IMAGE_DELAYLOAD_DESCRIPTOR>(at).DllNameRVA == 0) break;
+            descriptors.push_back(at);
         }
+    }
+    for (const DWORD rva : DelayDescriptorsFromSymbols(symbolsPath.empty() ? path : symbolsPath)) {
+        const size_t at = image.Offset(rva);
+        if (std::find(descriptors.begin(), descriptors.end(), at) == descriptors.end()) descriptors.push_back(at);
+    }
+    for (const size_t at : descriptors) {
+        const auto descriptor = image.At<IMAGE_DELAYLOAD_DESCRIPTOR>(at);
+        const unsigned long long base = (descriptor.Attributes.AllAttributes & 1) ? 0 : imageBase;
+        const std::string module = image.StringAt(image.Offset(static_cast<DWORD>(descriptor.DllNameRVA - base)));
+        const size_t first = result.Imports.size();
+        ReadThunks(image, result.Is64Bit, static_cast<DWORD>(descriptor.ImportNameTableRVA - base), module, true, base,
+                   result.Imports);
+        ReadDelaySlots(image, result.Is64Bit, static_cast<DWORD>(descriptor.ImportAddressTableRVA - base), imageBase,
+                       first, result.Imports);
     }
     return result;
 }

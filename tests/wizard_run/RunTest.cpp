@@ -403,7 +403,7 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
         shown.push_back({frm.pbProgresso->Position(), frm.pbProgresso->Max(), frm.pbProgresso->State(),
                          taskbar ? taskbar->Requested() : ui::TTaskbarState::tsNone, frm.lblProgresso->Caption()});
         if (probe.taken) return;
-        SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
+        SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
             KillTimer(nullptr, id);
             if (probe.taken) return;
             probe.taken = true;
@@ -519,7 +519,7 @@ TEST(InstallationRun, AClickWaitingWhenTheRunStartsFindsTheButtonsDisabled) {
     static TfrmPrincipal* probed = nullptr;
     probe = Probe{};
     probed = &frm;
-    SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
+    SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
         KillTimer(nullptr, id);
         probe.taken = true;
         probe.runButton = probed->btnInstalar->Enabled();
