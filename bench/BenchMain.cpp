@@ -251,9 +251,9 @@ void DrivenRuns(bool big, int compileDelayMs, int rounds, std::vector<TRow>& row
 
 // 6.
 void ExecutableSizes(std::vector<TRow>& rows) {
-    const std::wstring x64 = BinFolder() + L"\\QZInstaller.exe";
-    const std::wstring x86 = BinFolder() + L"\\..\\..\\x86\\bin\\QZInstaller.exe";
-    for (const auto& [name, path] : {std::pair{L"x86_64", x64}, std::pair{L"i686", x86}}) {
+    // Each tree's bench measures its own product.
+    const std::wstring own = BinFolder() + L"\\QZInstaller.exe";
+    for (const auto& [name, path] : {std::pair{sizeof(void*) == 8 ? L"x86_64" : L"i686", own}}) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) continue;
         const double mb = static_cast<double>(data.nFileSizeLow) / (1024.0 * 1024.0);

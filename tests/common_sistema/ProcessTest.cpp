@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 #include "common/QZSistema.h"
+#include "platform/UniqueHandle.h"
+#include "wizard/RunningIde.h"
 #include "rtl/Text.h"
 
 using TestSupport::RunningProgram;
@@ -41,6 +43,25 @@ TEST(GetProcessoAberto, FindsARunningExecutableByItsWholeNameInAnyLetterCase) {
         bds.Terminate();
         EXPECT_FALSE(TSistema::GetProcessoAberto(L"BDS.EXE"));
     }
+}
+
+// The 32-bit program on 64-bit Windows sees the 64-bit IDE (bin64\\bds.exe, a 64-bit process) as any other.
+TEST(GetProcessoAberto, SeesA64BitProcess) {
+    TempFolder dir{L"proc64"};
+    const std::wstring bin64 = dir / L"bin64";
+    ASSERT_TRUE(CreateDirectoryW(bin64.c_str(), nullptr));
+    const std::wstring exe = bin64 + L"\\bds.exe";
+    ASSERT_TRUE(CopyFileW(TestSupport::FixtureProgram64(L"idle_process").c_str(), exe.c_str(), FALSE));
+    EXPECT_FALSE(DelphiIdeIsRunning());
+    RunningProgram bds(exe, L"120");
+    unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, bds.ProcessId()));
+    BOOL wow64 = TRUE;
+    ASSERT_TRUE(process && IsWow64Process(process.get(), &wow64));
+    EXPECT_FALSE(wow64) << "the stand-in IDE is not a 64-bit process";
+    EXPECT_TRUE(TSistema::GetProcessoAberto(L"BDS.EXE"));
+    EXPECT_TRUE(DelphiIdeIsRunning());
+    bds.Terminate();
+    EXPECT_FALSE(DelphiIdeIsRunning());
 }
 
 TEST(GetProcessoAberto, FoldsOnlyTheAsciiLetters) {

@@ -15,6 +15,7 @@
 #include "WizardHarness.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/FileSystem.h"
+#include "platform/UniqueHandle.h"
 #include "rtl/Text.h"
 #include "wizard/UnattendedInstall.h"
 
@@ -303,4 +304,36 @@ TEST(UnattendedInstall, ListPrintsEveryIdeFoundWithItsTagPlatformsAnd64BitIde) {
               }),
               lines)
         << Show(run);
+}
+
+// The IDEs register in the 32-bit view, which on 64-bit Windows is HKLM\SOFTWARE\Wow6432Node as 64-bit programs
+// see it: the 32-bit program reads it natively, the 64-bit one asks for it, and both find the same IDEs. A key of
+// the same form in the 64-bit view only is not an IDE's.
+TEST(UnattendedInstall, ListReadsTheIdeKeysOfThe32BitViewWhicheverBuildRuns) {
+    ShippedProduct product(nullptr);
+    SimulatedIde rio(Rio());
+    auto open64 = [](const wchar_t* path, REGSAM access) {
+        HKEY raw = nullptr;
+        const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, access | KEY_WOW64_64KEY, &raw);
+        return std::pair{unique_hkey(status == ERROR_SUCCESS ? raw : nullptr), status};
+    };
+    EXPECT_TRUE(open64(L"SOFTWARE\\Wow6432Node\\Embarcadero\\BDS\\20.0", KEY_READ).first)
+        << "the simulated IDE's key is not where a 32-bit IDE's installer leaves it";
+
+    // The same installation's key copied into the 64-bit view, under a version no other IDE of this test has.
+    HKEY stray = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Embarcadero\\BDS\\22.0", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &stray, nullptr));
+    unique_hkey strayKey(stray);
+    {
+        auto [source, status] = open64(L"SOFTWARE\\Wow6432Node\\Embarcadero\\BDS\\20.0", KEY_READ);
+        ASSERT_EQ(ERROR_SUCCESS, status);
+        ASSERT_EQ(ERROR_SUCCESS, RegCopyTreeW(source.get(), nullptr, strayKey.get()));
+    }
+    const TProgramRun run = RunProgram(product.Installer(), L"/LIST");
+    RegDeleteTreeW(strayKey.get(), nullptr);
+    strayKey.reset();
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Embarcadero\\BDS\\22.0", KEY_WOW64_64KEY, 0);
+    EXPECT_EQ(0u, run.ExitCode) << Show(run);
+    EXPECT_EQ(L"d26\tDelphi 10.3 Rio\t" + rio.RootDir() + L"\tWin32\tno 64-bit IDE", Text::Trim(run.Output)) << Show(run);
 }
