@@ -114,8 +114,9 @@ void Dpk(std::string_view input, const std::wstring& scratch) {
     const std::wstring dpk = WriteScratch(scratch, L"P.dpk", input);
     bool runOnly = false;
     std::wstring suffix, description;
-    ReadPackageSourceInfo(dpk, runOnly, &suffix, &description);
-    (void)CompiledPackageFileName(scratch, dpk);
+    bool automatic = false;
+    ReadPackageSourceInfo(dpk, runOnly, &suffix, &description, &automatic);
+    (void)CompiledPackageFileName(scratch, dpk, L"370");
     (void)CompiledPackageFileName(scratch, WriteScratch(scratch, L"P.dpr", input));
 }
 

@@ -1,4 +1,4 @@
-// EnvOptions.proj of the BDS installations (5.0 and later): one property read or written at a time.
+// EnvOptions.proj of the BDS installations built on MSBuild: one property read or written at a time.
 #include "ide/BDSInstallation.h"
 #include "ide/EnvOptionsFile.h"
 #include "ide/EnvironmentVariables.h"
@@ -8,8 +8,8 @@
 #include "rtl/Text.h"
 
 void TBDSInstallation::RequireMsBuild() const {
-    // Below 5.0 this names the error as the rsvars.bat query does ("Query of RsVars for ...").
-    if (IDEVersionNumber() < 5) GetRADStudioVarsFileName(RootDir(), IDEVersionNumber());
+    // Before MSBuild this names the error as the rsvars.bat query does ("Query of RsVars for ...").
+    if (!Release().UsesMsBuild()) GetRADStudioVarsFileName(RootDir(), IDEVersionNumber());
 }
 
 TEnvOptionsFile& TBDSInstallation::EnvOptionsFile() const {

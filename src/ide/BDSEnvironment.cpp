@@ -7,9 +7,12 @@
 #include "rtl/Text.h"
 
 namespace {
+// The release of a BDS version key number.
+TIdeRelease BdsRelease(int N) { return IdeReleaseTable::ReleaseOf(brBorlandDevStudio, N); }
+
 // "...\Bin\coreide<package version>." of a BDS version (no number for a key no release uses).
 std::wstring CoreIdeModuleBase(std::wstring_view ARootDir, int N) {
-    const int package = IdeReleaseTable::ReleaseOf(brBorlandDevStudio, N).PackageVersion;
+    const int package = BdsRelease(N).PackageVersion;
     return std::wstring(ARootDir) + L"\\Bin\\coreide" + (package ? std::to_wstring(package) : L"") + L".";
 }
 }  // namespace
@@ -18,7 +21,7 @@ const TStringList& TBDSInstallation::GetEnvironmentVariables() const {
     return CachedEnvironmentVariables([this](TStringList& table) {
         AddCommonEnvironmentVariables(table);
         const int n = IDEVersionNumber();
-        if (n >= 5) {
+        if (Release().UsesMsBuild()) {
             const TStringList own = table;
             table.Clear();
             GetRADStudioVars(RootDir(), n, table);
@@ -35,7 +38,7 @@ const TStringList& TBDSInstallation::GetEnvironmentVariables() const {
 }
 
 void TBDSInstallation::GetRADStudioVars(std::wstring_view ARootDir, int AIDEVersionNumber, TStringList& Variables) {
-    if (AIDEVersionNumber < 5) return;
+    if (!BdsRelease(AIDEVersionNumber).UsesMsBuild()) return;
     Variables.Clear();
     AddProcessEnvironment(Variables);
     const TStringList lines = ReadTextFileLines(GetRADStudioVarsFileName(ARootDir, AIDEVersionNumber));
@@ -46,12 +49,13 @@ std::wstring TBDSInstallation::GetDefaultProjectsDirectory(std::wstring_view ARo
     const std::vector<std::wstring> texts = LookUpIdeResourceStrings(
         CoreIdeModuleBase(ARootDir, AIDEVersionNumber), {L"Borland Studio Projects", L"RAD Studio", L"Projects"});
     const std::wstring documents = Text::IncludeTrailingPathDelimiter(KnownFolders::Documents());
-    if (AIDEVersionNumber <= 4) return documents + texts[0];
+    // "Borland Studio Projects" until the IDE moved to MSBuild, then "RAD Studio\Projects".
+    if (!BdsRelease(AIDEVersionNumber).UsesMsBuild()) return documents + texts[0];
     return documents + texts[1] + L"\\" + texts[2];
 }
 
 std::wstring TBDSInstallation::GetCommonProjectsDirectory(std::wstring_view ARootDir, int AIDEVersionNumber) {
-    if (AIDEVersionNumber < 5) return GetDefaultProjectsDirectory(ARootDir, AIDEVersionNumber);
+    if (!BdsRelease(AIDEVersionNumber).UsesMsBuild()) return GetDefaultProjectsDirectory(ARootDir, AIDEVersionNumber);
     TStringList variables;
     GetRADStudioVars(ARootDir, AIDEVersionNumber, variables);
     const std::wstring common = variables.Values(L"BDSCOMMONDIR");

@@ -27,7 +27,7 @@ TBDSInstallation::TBDSInstallation(std::wstring_view AConfigDataLocation, HKEY A
     if (has(L"Delphi.Win32")) p.Include(bpDelphi32);
     if (has(L"Delphi.NET") || has(L"Delphi8")) {
         p.Include(bpDelphiNet32);
-        if (IDEVersionNumber() > 4) p.Include(bpDelphiNet64);
+        if (Release().DelphiNet64) p.Include(bpDelphiNet64);
     }
 
     const TCommandLineTools tools = CommandLineTools();
@@ -39,19 +39,19 @@ TBDSInstallation::TBDSInstallation(std::wstring_view AConfigDataLocation, HKEY A
 
 std::wstring TBDSInstallation::GetLibFolderName(TBDSPlatform APlatform) const {
     RequirePlatform(APlatform);
-    if (IDEVersionNumber() >= 8) return RootFolder() + L"lib\\" + PlatformFolderName(APlatform) + L"\\release\\";
+    if (Release().PerPlatformLibFolders) return RootFolder() + L"lib\\" + PlatformFolderName(APlatform) + L"\\release\\";
     return TBorRADToolInstallation::GetLibFolderName(APlatform);
 }
 
 std::wstring TBDSInstallation::GetLibDebugFolderName(TBDSPlatform APlatform) const {
     RequirePlatform(APlatform);
-    if (IDEVersionNumber() >= 8) return RootFolder() + L"lib\\" + PlatformFolderName(APlatform) + L"\\debug\\";
+    if (Release().PerPlatformLibFolders) return RootFolder() + L"lib\\" + PlatformFolderName(APlatform) + L"\\debug\\";
     return TBorRADToolInstallation::GetLibDebugFolderName(APlatform);
 }
 
 bool TBDSInstallation::GetValid() const {
     if (!TBorRADToolInstallation::GetValid()) return false;
-    if (IDEVersionNumber() <= 4) return true;
+    if (!Release().UsesMsBuild()) return true;
     return FileSystem::FileExists(EnvOptionsFileName()) &&
            FileSystem::FileExists(GetRADStudioVarsFileName(RootDir(), IDEVersionNumber()));
 }
@@ -61,8 +61,7 @@ std::wstring TBDSInstallation::ProductName(int AIDEVersionNumber) {
 }
 
 std::wstring TBDSInstallation::RadToolName() const {
-    if (IDEVersionNumber() == 5) {
-        // RAD Studio 2007 was also sold as Delphi-only and C++Builder-only products.
+    if (Release().SoldPerPersonality) {
         if (Personalities() == TBorPersonalities{bpDelphi32}) return L"Delphi";
         if (Personalities() == TBorPersonalities{bpBCBuilder32}) return L"C++Builder";
     }
@@ -70,22 +69,15 @@ std::wstring TBDSInstallation::RadToolName() const {
 }
 
 std::wstring TBDSInstallation::EnvOptionsFileName() const {
-    const int n = IDEVersionNumber();
-    const wchar_t* pattern;
-    if (n >= 8)
-        pattern = L"%lsEmbarcadero\\BDS\\%d.0\\EnvOptions.proj";
-    else if (n >= 6)
-        pattern = L"%lsCodeGear\\BDS\\%d.0\\EnvOptions.proj";
-    else if (n == 5)
-        pattern = L"%lsBorland\\BDS\\%d.0\\EnvOptions.proj";
-    else
-        throw EBorRADException(kMSBuildNotSupported);
-    std::wstring appData = KnownFolders::RoamingAppData() + L"\\";
-    return Text::Format(pattern, appData.c_str(), n);
+    if (!Release().UsesMsBuild()) throw EBorRADException(kMSBuildNotSupported);
+    // Under the vendor's name, as in the vendor key: "Borland\BDS", "CodeGear\BDS", "Embarcadero\BDS".
+    const std::wstring appData = KnownFolders::RoamingAppData() + L"\\";
+    return Text::Format(L"%ls%ls\\%d.0\\EnvOptions.proj", appData.c_str(), Release().VendorFolder().c_str(),
+                        IDEVersionNumber());
 }
 
 std::wstring TBDSInstallation::GetRADStudioVarsFileName(std::wstring_view ARootDir, int AIDEVersionNumber) {
-    if (AIDEVersionNumber < 5)
+    if (!IdeReleaseTable::ReleaseOf(brBorlandDevStudio, AIDEVersionNumber).UsesMsBuild())
         throw EBorRADException(Text::Format(L"Query of RsVars for %ls %d reported the following error \"%ls\"",
                                             ProductName(AIDEVersionNumber).c_str(), AIDEVersionNumber,
                                             kMSBuildNotSupported));

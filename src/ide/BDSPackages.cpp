@@ -81,13 +81,13 @@ void TBDSInstallation::SetOutputCallback(TTextHandler CallbackMethod) {
 bool TBDSInstallation::RegisterPackage(const std::wstring& BinaryFileName, const std::wstring& Description,
                                        TBDSPlatform APlatform) {
     (void)IdePackages(APlatform);  // an IDE that loads the platform's packages, before anything changes
-    if (IDEVersionNumber() > 2) (void)CleanPackageCache(BinaryFileName);
+    if (Release().HasPackageCache) (void)CleanPackageCache(BinaryFileName);
     return TBorRADToolInstallation::RegisterPackage(BinaryFileName, Description, APlatform);
 }
 
 bool TBDSInstallation::CleanPackageCache(const std::wstring& BinaryFileName) {
     bool result = true;
-    if (IDEVersionNumber() <= 2) return result;
+    if (!Release().HasPackageCache) return result;
     try {
         const std::wstring name = Text::ExtractFileName(BinaryFileName);
         EmitOutput(Text::Format(L"Cleaning package cache for %ls", name.c_str()));

@@ -1,28 +1,27 @@
-// Library, browsing and debug path lists of the BDS installations, by IDE generation.
+// Library, browsing and debug path lists of the BDS installations, by IDE generation (the release's columns).
 #include "ide/BDSInstallation.h"
 
 namespace {
 const wchar_t kLibrary[] = L"Library";
-// Per list (search, browsing, debug DCU): the registry ident, the EnvOptions.proj property up to BDS 7.0 and later.
+// Per list (search, browsing, debug DCU): the registry ident, and the EnvOptions.proj property after the
+// release's prefix ("Win32" or "Delphi").
 const wchar_t* const kIdents[] = {L"Search Path", L"Browsing Path", L"Debug DCU Path"};
-const wchar_t* const kWin32Properties[] = {L"Win32LibraryPath", L"Win32BrowsingPath", L"Win32DebugDCUPath"};
-const wchar_t* const kDelphiProperties[] = {L"DelphiLibraryPath", L"DelphiBrowsingPath", L"DelphiDebugDCUPath"};
+const wchar_t* const kProperties[] = {L"LibraryPath", L"BrowsingPath", L"DebugDCUPath"};
 }  // namespace
 
 std::wstring TBDSInstallation::ReadPathList(TPathList List, TBDSPlatform APlatform, bool Raw) const {
     RequirePlatform(APlatform);
-    const int n = IDEVersionNumber();
     const auto i = static_cast<size_t>(List);
-    if (n < 5) return ConfigData().ReadString(kLibrary, kIdents[i], L"");
-    return ReadEnvOptionsProperty(n <= 7 ? kWin32Properties[i] : kDelphiProperties[i], APlatform, Raw);
+    if (!Release().UsesMsBuild()) return ConfigData().ReadString(kLibrary, kIdents[i], L"");
+    return ReadEnvOptionsProperty(Release().EnvOptionsPropertyPrefix + kProperties[i], APlatform, Raw);
 }
 
 void TBDSInstallation::WritePathList(TPathList List, TBDSPlatform APlatform, const std::wstring& Value) {
     RequirePlatform(APlatform);
-    const int n = IDEVersionNumber();
     const auto i = static_cast<size_t>(List);
-    const std::wstring section = n >= 9 ? std::wstring(kLibrary) + L"\\" + PlatformFolderName(APlatform) : kLibrary;
-    if (n < 5) {
+    const std::wstring section =
+        Release().SupportsPlatform ? std::wstring(kLibrary) + L"\\" + PlatformFolderName(APlatform) : kLibrary;
+    if (!Release().UsesMsBuild()) {
         ConfigData().WriteString(section, kIdents[i], Value);
         return;
     }
@@ -37,7 +36,7 @@ void TBDSInstallation::WritePathList(TPathList List, TBDSPlatform APlatform, con
     const bool unchanged = stored && stored->Type == REG_SZ && stored->AsText() == Value;
     if (!unchanged) ConfigData().WriteString(section, ident, Value);
     try {
-        WriteEnvOptionsProperty(n <= 7 ? kWin32Properties[i] : kDelphiProperties[i], Value, APlatform);
+        WriteEnvOptionsProperty(Release().EnvOptionsPropertyPrefix + kProperties[i], Value, APlatform);
     } catch (...) {
         try {
             if (unchanged) {
@@ -56,10 +55,10 @@ void TBDSInstallation::WritePathList(TPathList List, TBDSPlatform APlatform, con
 
 std::wstring TBDSInstallation::GetDCPOutputPath(TBDSPlatform APlatform) const {
     RequirePlatform(APlatform);
-    const int n = IDEVersionNumber();
-    if (n == 3 || n == 4) return TBorRADToolInstallation::GetDCPOutputPath(APlatform);
-    if (n < 5) return RootDir() + L"\\lib";
-    return ReadEnvOptionsProperty(n <= 7 ? L"Win32DCPOutput" : L"DelphiDCPOutput", APlatform, false);
+    if (Release().UsesMsBuild())
+        return ReadEnvOptionsProperty(Release().EnvOptionsPropertyPrefix + L"DCPOutput", APlatform, false);
+    if (Release().HasDcpOutputSetting) return TBorRADToolInstallation::GetDCPOutputPath(APlatform);
+    return RootDir() + L"\\lib";
 }
 
 std::wstring TBDSInstallation::GetDebugDCUPath(TBDSPlatform APlatform) const {

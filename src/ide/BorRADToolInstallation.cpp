@@ -49,7 +49,7 @@ void TBorRADToolInstallation::LoadIdeInformation() {
     std::wstring versionName = slash == std::wstring::npos ? key : key.substr(slash + 1);
     FIDEVersionNumber = IdeVersionKey::WholeVersionNumber(versionName);
 
-    FRelease = IdeReleaseTable::ReleaseOf(RadToolKind(), FIDEVersionNumber);
+    FRelease = IdeReleaseTable::ReleaseOfKey(RadToolKind(), versionName);
     FIDEVersionNumberStr = FRelease.Tag;
     FDCCVersion = FRelease.CompilerVersion;
 
@@ -120,19 +120,10 @@ std::wstring TBorRADToolInstallation::GetObjFolderName(TBDSPlatform APlatform) c
     return FileSystem::DirectoryExists(obj) ? obj + L"\\" : std::wstring();
 }
 
-bool TBorRADToolInstallation::SupportsNoConfig() const {
-    return RadToolKind() == brBorlandDevStudio && FIDEVersionNumber > 3;
-}
+bool TBorRADToolInstallation::SupportsNoConfig() const { return FRelease.SupportsNoConfig; }
 
-bool TBorRADToolInstallation::SupportsPlatform() const {
-    return RadToolKind() == brBorlandDevStudio && FIDEVersionNumber > 8;
-}
+bool TBorRADToolInstallation::SupportsPlatform() const { return FRelease.SupportsPlatform; }
 
-bool TBorRADToolInstallation::LongPathBug() const {
-    return RadToolKind() != brBorlandDevStudio || FIDEVersionNumber < 3;
-}
+bool TBorRADToolInstallation::LongPathBug() const { return FRelease.LongPathBug; }
 
-TCompilerSettingsFormat TBorRADToolInstallation::CompilerSettingsFormat() const {
-    if (RadToolKind() != brBorlandDevStudio) return csfDOF;
-    return FIDEVersionNumber > 4 ? csfMsBuild : csfBDSProj;
-}
+TCompilerSettingsFormat TBorRADToolInstallation::CompilerSettingsFormat() const { return FRelease.CompilerSettingsFormat; }

@@ -19,8 +19,8 @@ std::wstring ProcessVariable(const wchar_t* name) {
     return value;
 }
 
-// The shared documents folder of an IDE version, as the IDE itself names it.
-std::wstring CommonFolderForVersion(int N) {
+// The shared documents folder of an IDE version, as the IDE itself names it ("<common>\RAD Studio\12.0").
+std::wstring CommonFolderForVersion(const std::wstring& releaseFolder, int N) {
     std::wstring folder = ProcessVariable(L"BDSCOMMONDIR");
     std::wstring common;
     try {
@@ -29,8 +29,7 @@ std::wstring CommonFolderForVersion(int N) {
         return folder;  // the shell knows no such folder: keep the process's value
     }
     common = Text::IncludeTrailingPathDelimiter(common);
-    if (N >= 14) return common + L"Embarcadero\\Studio\\" + std::to_wstring(N) + L".0";
-    return common + L"RAD Studio\\" + std::to_wstring(N) + L".0";
+    return common + releaseFolder + L"\\" + std::to_wstring(N) + L".0";
 }
 
 // Where "$(" stands in text.
@@ -58,10 +57,10 @@ void RemoveUnnamedEntries(TStringList& table) {
 
 void TBorRADToolInstallation::AddCommonEnvironmentVariables(TStringList& Table) const {
     AddProcessEnvironment(Table);
-    const int n = IDEVersionNumber();
-    const bool bds = RadToolKind() == brBorlandDevStudio;
-    if (bds && n >= 6) Table.SetValue(L"BDSCOMMONDIR", CommonFolderForVersion(n));
-    if (n >= 6 || bds) {
+    const TIdeRelease& release = Release();
+    if (!release.CommonFolder.empty())
+        Table.SetValue(L"BDSCOMMONDIR", CommonFolderForVersion(release.CommonFolder, IDEVersionNumber()));
+    if (release.ReadsEnvironmentVariables) {
         // Text values only: one of another type is passed over, not a reason to fail every path-list read.
         for (const auto& [ident, value] : ConfigData().ReadSectionTexts(kEnvironmentVariablesSection))
             Table.SetValue(ident, ExpandDollarVariables(value, Table));

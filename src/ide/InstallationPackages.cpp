@@ -164,14 +164,16 @@ bool TBorRADToolInstallation::CompileAndRegisterDelphiPackage(const std::wstring
                                                               const std::wstring& DCPPath, TBDSPlatform APlatform) {
     EmitOutput(Text::Format(L"Installing package %ls", PackageName.c_str()));
     bool runOnly = false;
-    std::wstring libSuffix, description;
-    ReadPackageSourceInfo(PackageName, runOnly, &libSuffix, &description);
+    std::wstring description;
+    ReadPackageSourceInfo(PackageName, runOnly, nullptr, &description);
     if (runOnly) throw EBorRADException(L"A run-only package cannot be installed");
     // Without an IDE that loads the platform's packages this raises before anything is compiled.
     (void)IdePackages(APlatform);
     bool ok = APlatform == bpWin32 ? BuildDelphiPackage(PackageName, BPLPath, DCPPath)
                                    : BuildDelphiPackage(PackageName, BPLPath, DCPPath, L"", APlatform);
-    if (ok) ok = RegisterPackage(CompiledPackageFileName(BPLPath, PackageName), description, APlatform);
+    // {$LIBSUFFIX AUTO} names the binary after the release's own package version ("P370.bpl").
+    if (ok)
+        ok = RegisterPackage(CompiledPackageFileName(BPLPath, PackageName, Release().LibSuffixAuto), description, APlatform);
     EmitOutput(L"Installation of package finished");
     return ok;
 }

@@ -21,8 +21,8 @@ TSnapshotScope TSnapshotScope::ForInstallation(const TBorRADToolInstallation& In
     scope.RootKey = Installation.RootKey();
     scope.ConfigDataLocation = Installation.ConfigDataLocation();
     scope.RegistrySections = SnapshotRegistrySections();
-    // BDS 5.0 and later keep the path lists in EnvOptions.proj as well.
-    if (Installation.RadToolKind() == brBorlandDevStudio && Installation.IDEVersionNumber() >= 5)
+    // The releases built on MSBuild keep the path lists in EnvOptions.proj as well.
+    if (Installation.RadToolKind() == brBorlandDevStudio && Installation.Release().UsesMsBuild())
         scope.Files.push_back(static_cast<const TBDSInstallation&>(Installation).EnvOptionsFileName());
     for (auto& file : Files) scope.Files.push_back(std::move(file));
     scope.Folders = std::move(Folders);

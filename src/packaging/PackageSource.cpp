@@ -33,6 +33,15 @@ std::wstring TrimRight(const std::wstring& s) {
     return s.substr(0, n);
 }
 
+// Whether a line starts with the directive {$LIBSUFFIX AUTO} (the word AUTO in any letter case, as the compiler
+// takes it); further text may follow.
+bool IsLibSuffixAuto(const std::wstring& line) {
+    static const std::wstring tag = L"{$LIBSUFFIX ";
+    static const std::wstring word = L"AUTO}";
+    return Text::StartsWith(line, tag) && line.size() >= tag.size() + word.size() &&
+           Text::SameText(std::wstring_view(line).substr(tag.size(), word.size()), word);
+}
+
 // Whether a program source declares a library: its first word after comments and directives.
 bool IsLibrarySource(const std::wstring& fileName) {
     const std::wstring text = ReadSourceText(fileName);
@@ -63,12 +72,14 @@ bool IsLibrarySource(const std::wstring& fileName) {
 
 bool IsPackageSourceFile(const std::wstring& FileName) { return Text::SameText(Text::ExtractFileExt(FileName), L".dpk"); }
 
-void ReadPackageSourceInfo(const std::wstring& FileName, bool& RunOnly, std::wstring* LibSuffix, std::wstring* Description) {
+void ReadPackageSourceInfo(const std::wstring& FileName, bool& RunOnly, std::wstring* LibSuffix, std::wstring* Description,
+                           bool* LibSuffixAuto) {
     TStringList lines;
     lines.SetText(ReadSourceText(FileName));
     RunOnly = false;
     if (LibSuffix) LibSuffix->clear();
     if (Description) Description->clear();
+    if (LibSuffixAuto) *LibSuffixAuto = false;
     static const std::wstring descriptionTag = L"{$DESCRIPTION '";
     static const std::wstring libSuffixTag = L"{$LIBSUFFIX '";
     for (const auto& raw : lines) {
@@ -76,22 +87,34 @@ void ReadPackageSourceInfo(const std::wstring& FileName, bool& RunOnly, std::wst
         if (Description && Text::StartsWith(line, descriptionTag)) {
             // From the opening quote up to, not including, the last character (the closing brace).
             *Description = line.substr(descriptionTag.size() - 1, line.size() - descriptionTag.size());
-        } else if (LibSuffix && Text::StartsWith(line, libSuffixTag)) {
-            *LibSuffix = RemoveOuterQuotes(line.substr(libSuffixTag.size() - 1, line.size() - libSuffixTag.size()));
+        } else if ((LibSuffix || LibSuffixAuto) && Text::StartsWith(line, libSuffixTag)) {
+            if (LibSuffix)
+                *LibSuffix = RemoveOuterQuotes(line.substr(libSuffixTag.size() - 1, line.size() - libSuffixTag.size()));
+            if (LibSuffixAuto) *LibSuffixAuto = false;
+        } else if ((LibSuffix || LibSuffixAuto) && IsLibSuffixAuto(line)) {
+            if (LibSuffix) LibSuffix->clear();
+            if (LibSuffixAuto) *LibSuffixAuto = true;
         } else if (Text::StartsWith(line, L"{$RUNONLY}")) {
             RunOnly = true;
         }
     }
 }
 
-std::wstring CompiledPackageFileName(const std::wstring& OutputPath, const std::wstring& ProjectFileName) {
+std::wstring CompiledPackageFileName(const std::wstring& OutputPath, const std::wstring& ProjectFileName,
+                                     const std::wstring& LibSuffixAuto) {
     const std::wstring extension = Text::ExtractFileExt(ProjectFileName);
     const std::wstring baseName = Text::ChangeFileExt(Text::ExtractFileName(ProjectFileName), L"");
     std::wstring name;
     if (Text::SameText(extension, L".dpk")) {
-        bool runOnly = false;
+        bool runOnly = false, automatic = false;
         std::wstring suffix;
-        ReadPackageSourceInfo(ProjectFileName, runOnly, &suffix);
+        ReadPackageSourceInfo(ProjectFileName, runOnly, &suffix, nullptr, &automatic);
+        if (automatic) {
+            if (LibSuffixAuto.empty())
+                throw ECompilerUtilsException(Text::Format(
+                    L"%ls has the library suffix AUTO, which its compiler does not name", ProjectFileName.c_str()));
+            suffix = LibSuffixAuto;
+        }
         name = baseName + suffix + L".bpl";
     } else if (Text::SameText(extension, L".dpr")) {
         name = baseName + (IsLibrarySource(ProjectFileName) ? L".dll" : L".exe");
