@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "ide/BDSInstallation.h"
 #include "ide/DelphiInstallation.h"
+#include "ide/IdeReleaseTable.h"
 #include "packaging/BorlandCommandLineTool.h"
 #include "packaging/DCC32.h"
 #include "platform/FileSystem.h"
@@ -292,4 +293,90 @@ TEST(InstallPackage, Win64WithoutDcc64OrWithoutA64BitIdeIsRefused) {
         EXPECT_TRUE(Section(ide, L"Known Packages").empty());
         EXPECT_TRUE(Section(ide, L"Known Packages x64").empty());
     }
+}
+
+namespace {
+// The package of tests/fixtures/data/AutoSuffix (a design-time package in the layout the IDE writes, with
+// {$LIBSUFFIX AUTO}) copied into the package folder; returns the .dpk.
+std::wstring CopyAutoSuffixPackage(const PackageFolders& folders) {
+    for (const wchar_t* name : {L"QZAuto.dpk", L"QZAutoUnit.pas"})
+        TestSupport::WriteFileBytes(folders.Source + L"\\" + name,
+                                    TestSupport::ReadFileBytes(TestSupport::FixtureDataFile(std::wstring(L"AutoSuffix\\") + name)));
+    return folders.Source + L"\\QZAuto.dpk";
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+}  // namespace
+
+// {$LIBSUFFIX AUTO}: the compiler names the binary after its release's package version (P270.bpl for 10.4 ...
+// P370.bpl for 13), and the file registered is the one it wrote, for every release whose compiler has the form
+// and for a newer key.
+TEST(InstallPackage, AutoLibSuffixRegistersTheBinaryTheReleaseCompilerWrote) {
+    std::vector<TIdeRelease> releases;
+    for (const TIdeRelease& row : IdeReleaseTable::Rows())
+        if (!row.LibSuffixAuto.empty()) releases.push_back(row);
+    ASSERT_GE(releases.size(), 4u);  // 10.4, 11, 12, 13
+    releases.push_back(IdeReleaseTable::ReleaseOf(brBorlandDevStudio, IdeReleaseTable::NewestBdsRelease().VersionKey + 1));
+    for (const TIdeRelease& release : releases) {
+        SCOPED_TRACE(Text::ToUtf8(release.Tag));
+        PackageFolders folders;
+        const std::wstring dpk = CopyAutoSuffixPackage(folders);
+        SimulatedIde ide(SimulatedIde::Of(release).WithStandInCompiler().WithSampleEnvironmentProj());
+        TBDSInstallation bds(ide.ConfigDataLocation());
+        std::vector<std::wstring> lines;
+        bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+        ASSERT_TRUE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp));
+
+        const std::wstring name = L"QZAuto" + std::to_wstring(release.PackageVersion) + L".bpl";
+        EXPECT_EQ(FilesIn(folders.Bpl), std::vector<std::wstring>{name});  // what the compiler wrote
+        EXPECT_EQ(Section(ide, L"Known Packages"),
+                  (std::map<std::wstring, std::wstring>{{folders.Bpl + L"\\" + name, L"'QZ Auto Suffix Components'"}}));
+        EXPECT_EQ(Tail(lines, 4)[0], L"Registering package " + folders.Bpl + L"\\" + name);
+    }
+}
+
+// The 64-bit IDE of Delphi 12 gets the Win64 binary under the same name.
+TEST(InstallPackage, AutoLibSuffixOnWin64) {
+    PackageFolders folders;
+    const std::wstring dpk = CopyAutoSuffixPackage(folders);
+    SimulatedIde ide(SimulatedIde::Bds(23)
+                         .WithStandInCompiler()
+                         .WithStandInCompiler(L"dcc64.exe")
+                         .With64BitIde()
+                         .WithSampleEnvironmentProj());
+    TBDSInstallation bds(ide.ConfigDataLocation());
+
+    ASSERT_TRUE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp, bpWin64));
+
+    const std::wstring bpl = folders.Bpl + L"\\QZAuto290.bpl";
+    EXPECT_NE(TestSupport::ReadFileBytes(bpl).find("Platform: Win64"), std::string::npos);
+    EXPECT_EQ(Section(ide, L"Known Packages x64"),
+              (std::map<std::wstring, std::wstring>{{bpl, L"'QZ Auto Suffix Components'"}}));
+    EXPECT_TRUE(Section(ide, L"Known Packages").empty());
+}
+
+// A compiler before 10.4 has no {$LIBSUFFIX AUTO}: the compile fails and nothing is registered.
+TEST(InstallPackage, AutoLibSuffixBefore104FailsToCompileAndRegistersNothing) {
+    PackageFolders folders;
+    const std::wstring dpk = CopyAutoSuffixPackage(folders);
+    SimulatedIde ide(SimulatedIde::Bds(20).WithStandInCompiler().WithSampleEnvironmentProj());
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    std::vector<std::wstring> lines;
+    bds.SetOutputCallback([&](const std::wstring& line) { lines.push_back(line); });
+
+    EXPECT_FALSE(bds.InstallPackage(dpk, folders.Bpl, folders.Dcp));
+    EXPECT_EQ(Tail(lines, 2), (std::vector<std::wstring>{L"Compilation failure", L"Installation of package finished"}));
+    EXPECT_TRUE(FilesIn(folders.Bpl).empty());
+    EXPECT_TRUE(Section(ide, L"Known Packages").empty());
 }

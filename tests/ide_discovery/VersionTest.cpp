@@ -10,7 +10,10 @@
 #include "ide/IdeVersionKey.h"
 #include "rtl/Text.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <tuple>
 
 TEST(VersionKey, NamesAndWholeNumbers) {
     struct Case {
@@ -65,11 +68,14 @@ TEST(VersionKey, TagsCompilerVersionsAndNamesOfDiscoveredInstallations) {
         // Newer than the newest row: its own number and the newest row's rules.
         {SimulatedIde::Bds(38), 38, L"d38", 38.0f, L"RAD Studio"},
         {SimulatedIde::Bds(41), 41, L"d41", 41.0f, L"RAD Studio"},
-        // Keys no release uses keep the answers they always had.
-        {SimulatedIde::Bds(5).WithVersionKeyName(L"5.5"), 0, L"d6", 0.0f, L"Borland Developer Studio"},
-        {SimulatedIde::Bds(13), 13, L"d19", 0.0f, L"Borland Developer Studio"},
-        {SimulatedIde::Bds(24), 24, L"d30", 0.0f, L"Borland Developer Studio"},
-        {SimulatedIde::Bds(36), 36, L"d42", 0.0f, L"Borland Developer Studio"},
+        // Keys no release uses keep their generic answers, under a tag of the kind and the key as written, which
+        // no release has (BDS 13.0 is not XE5's d19, Delphi 8.0 not Delphi 8's d8, 5.5 not Delphi 6's d6).
+        {SimulatedIde::Bds(5).WithVersionKeyName(L"5.5"), 0, L"bds5.5", 0.0f, L"Borland Developer Studio"},
+        {SimulatedIde::Bds(13), 13, L"bds13.0", 0.0f, L"Borland Developer Studio"},
+        {SimulatedIde::Bds(24), 24, L"bds24.0", 0.0f, L"Borland Developer Studio"},
+        {SimulatedIde::Bds(36), 36, L"bds36.0", 0.0f, L"Borland Developer Studio"},
+        {SimulatedIde::Delphi(8), 8, L"delphi8.0", 16.0f, L"Delphi"},
+        {SimulatedIde::CppBuilder(2), 2, L"bcb2.0", 10.0f, L"C++Builder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Text::ToUtf8(c.tag));
@@ -131,91 +137,140 @@ TEST(VersionKey, GenerationDependentAnswers) {
     }
 }
 
-// The rows every release had before the table was written down keep their values: the wizard's display name
-// and unit scope names, the core IDE module number and the vendor key, read from a discovered installation.
-TEST(ReleaseTable, SeedRowsKeepTheirDisplayNamesScopeNamesAndPackageVersions) {
-    const std::wstring xe2 =
-        L"Data.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell;System;"
-        L"Xml;Data;Datasnap;Web;Soap;Winapi;System.Win";
-    const std::wstring xe3 =
-        L"Winapi;System.Win;Data.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;System;Xml;Data;Datasnap;Web;Soap;"
-        L"Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell";
-    struct Case {
-        SimulatedIde::Options options;
-        const wchar_t* display;
-        const std::wstring* scopes;
-        int package;
-        const wchar_t* vendor;
-    };
-    const std::wstring none;
-    const wchar_t* const borland = L"\\SOFTWARE\\Borland\\BDS";
-    const wchar_t* const codeGear = L"\\SOFTWARE\\CodeGear\\BDS";
-    const wchar_t* const embarcadero = L"\\SOFTWARE\\Embarcadero\\BDS";
-    const Case cases[] = {
-        {SimulatedIde::Delphi(3), L"Delphi 3", &none, 30, L"\\SOFTWARE\\Borland\\Delphi"},
-        {SimulatedIde::Delphi(7), L"Delphi 7", &none, 70, L"\\SOFTWARE\\Borland\\Delphi"},
-        {SimulatedIde::CppBuilder(6), L"", &none, 60, L"\\SOFTWARE\\Borland\\C++Builder"},
-        {SimulatedIde::Bds(1).WithPersonalities({L"C#Builder"}), L"", &none, 71, borland},
-        {SimulatedIde::Bds(2).WithPersonalities({L"Delphi8"}), L"", &none, 71, borland},
-        {SimulatedIde::Bds(3), L"Delphi 2005", &none, 90, borland},
-        {SimulatedIde::Bds(4), L"Delphi 2006", &none, 100, borland},
-        {SimulatedIde::Bds(5), L"Delphi 2007", &none, 100, borland},
-        {SimulatedIde::Bds(6), L"Delphi 2009", &none, 120, codeGear},
-        {SimulatedIde::Bds(7), L"Delphi 2010", &none, 140, codeGear},
-        {SimulatedIde::Bds(8), L"Delphi XE", &none, 150, embarcadero},
-        {SimulatedIde::Bds(9), L"Delphi XE2", &xe2, 160, embarcadero},
-        {SimulatedIde::Bds(10), L"Delphi XE3", &xe3, 170, embarcadero},
-        {SimulatedIde::Bds(12), L"Delphi XE5", &xe3, 190, embarcadero},
-        {SimulatedIde::Bds(14), L"Delphi XE6", &xe3, 200, embarcadero},
-        {SimulatedIde::Bds(16), L"Delphi XE8", &xe3, 220, embarcadero},
-        {SimulatedIde::Bds(17), L"Delphi 10 Seattle", &xe3, 230, embarcadero},
-        {SimulatedIde::Bds(18), L"Delphi 10.1 Berlin", &xe3, 240, embarcadero},
-        {SimulatedIde::Bds(19), L"Delphi 10.2 Tokyo", &xe3, 250, embarcadero},
-        {SimulatedIde::Bds(20), L"Delphi 10.3 Rio", &xe3, 260, embarcadero},
-        {SimulatedIde::Bds(21), L"Delphi 10.4 Sydney", &xe3, 270, embarcadero},
-        {SimulatedIde::Bds(22), L"Delphi 11 Alexandria", &xe3, 280, embarcadero},
-        {SimulatedIde::Bds(23), L"Delphi 12 Athens", &xe3, 290, embarcadero},
-        {SimulatedIde::Bds(37), L"Delphi 13 Florence", &xe3, 370, embarcadero},
-        {SimulatedIde::Bds(38), L"RAD Studio 38.0", &xe3, 380, embarcadero},
-        {SimulatedIde::Bds(13), L"", &none, 0, embarcadero},
-        {SimulatedIde::Bds(30), L"", &none, 0, embarcadero},
-    };
-    for (const auto& c : cases) {
-        SimulatedIde ide(c.options);
+// Discovery hands an installation the row of its version key, and a key no release uses a release that is not
+// offered and names no package version.
+TEST(ReleaseTable, DiscoveryFindsTheRowOfTheVersionKey) {
+    for (const TIdeRelease& row : IdeReleaseTable::Rows()) {
+        SCOPED_TRACE(Text::ToUtf8(row.Tag));
+        SimulatedIde ide(SimulatedIde::Of(row));
         TBorRADToolInstallations installations;
         ASSERT_EQ(installations.Count(), 1);
-        const TIdeRelease& release = installations.Installations(0).Release();
-        SCOPED_TRACE(Text::ToUtf8(release.Tag));
-        EXPECT_EQ(release.DisplayName, c.display);
-        EXPECT_EQ(release.UnitScopeNames, *c.scopes);
-        EXPECT_EQ(release.PackageVersion, c.package);
-        EXPECT_EQ(release.VendorKey, c.vendor);
-        EXPECT_EQ(release.Known, c.package != 0);
+        const TIdeRelease& found = installations.Installations(0).Release();
+        EXPECT_EQ(found.Tag, row.Tag);
+        EXPECT_EQ(found.DisplayName, row.DisplayName);
+        EXPECT_EQ(found.UnitScopeNames, row.UnitScopeNames);
+        EXPECT_EQ(found.PackageVersion, row.PackageVersion);
+        EXPECT_EQ(found.LibSuffixAuto, row.LibSuffixAuto);
+        EXPECT_EQ(found.VendorKey, ide.VendorKey());
+        EXPECT_TRUE(found.Known);
+    }
+    for (const int key : {13, 30}) {
+        SimulatedIde ide(SimulatedIde::Bds(key));
+        TBorRADToolInstallations installations;
+        ASSERT_EQ(installations.Count(), 1);
+        const TIdeRelease& found = installations.Installations(0).Release();
+        SCOPED_TRACE(Text::ToUtf8(found.Tag));
+        EXPECT_FALSE(found.Known);
+        EXPECT_EQ(found.DisplayName, L"");
+        EXPECT_EQ(found.PackageVersion, 0);
+        EXPECT_EQ(found.LibSuffixAuto, L"");
     }
 }
 
-// The rows themselves: one per release and kind, with facts that hold together. A new release is one more
-// row, so these are the mistakes a new row can bring.
-TEST(ReleaseTable, RowsAreUniqueAndConsistent) {
-    std::set<std::pair<int, int>> keys;
-    std::set<std::wstring> tags, displayNames;
+namespace {
+
+// Every release the table can answer with: its rows, and for each kind the keys 0.0 to 60.0 (keys without a
+// row, newer BDS keys) and a few names that are not whole numbers or write a number another way.
+std::vector<TIdeRelease> EveryRelease() {
+    std::vector<TIdeRelease> releases = IdeReleaseTable::Rows();
+    std::vector<std::wstring> names = {L"5.5", L"6.5", L"13.00", L"013.0", L"0"};
+    for (int key = 0; key <= 60; ++key) names.push_back(std::to_wstring(key) + L".0");
+    for (const TBorRADToolKind kind : {brDelphi, brCppBuilder, brBorlandDevStudio})
+        for (const std::wstring& name : names) {
+            TIdeRelease release = IdeReleaseTable::ReleaseOfKey(kind, name);
+            const bool isRow = std::any_of(IdeReleaseTable::Rows().begin(), IdeReleaseTable::Rows().end(), [&](const TIdeRelease& row) {
+                return row.Kind == kind && row.VersionKey == release.VersionKey && row.Known;
+            });
+            if (!isRow || !release.Known) releases.push_back(std::move(release));
+        }
+    return releases;
+}
+
+// The facts a release has by its generation.
+auto GenerationFacts(const TIdeRelease& r) {
+    return std::make_tuple(r.LongPathBug, r.SupportsNoConfig, r.SupportsPlatform, r.CompilerSettingsFormat,
+                           r.PerPlatformLibFolders, r.EnvOptionsPropertyPrefix, r.HasDcpOutputSetting, r.HasPackageCache,
+                           r.ReadsEnvironmentVariables, r.CommonFolder, r.DelphiNet64);
+}
+
+}  // namespace
+
+// What must hold of every row and of every key without one. A new release is one more row, so these are the
+// mistakes a new row can bring.
+TEST(ReleaseTable, Invariants) {
+    std::set<std::pair<int, int>> rowKeys;
+    std::set<std::wstring> displayNames;
     for (const TIdeRelease& row : IdeReleaseTable::Rows()) {
         SCOPED_TRACE(Text::ToUtf8(row.Tag));
-        EXPECT_TRUE(keys.insert({static_cast<int>(row.Kind), row.VersionKey}).second) << "two rows for one key";
-        EXPECT_TRUE(tags.insert(row.Tag).second) << "two rows with one tag";
+        EXPECT_TRUE(rowKeys.insert({static_cast<int>(row.Kind), row.VersionKey}).second) << "two rows for one key";
         if (!row.DisplayName.empty()) { EXPECT_TRUE(displayNames.insert(row.DisplayName).second); }
         EXPECT_TRUE(row.Known);
-        EXPECT_NE(row.Tag, L"d13");
+    }
+
+    std::map<std::wstring, std::wstring> tags;  // tag -> the key that has it
+    for (const TIdeRelease& r : EveryRelease()) {
+        const std::wstring who = std::to_wstring(static_cast<int>(r.Kind)) + L":" + std::to_wstring(r.VersionKey);
+        SCOPED_TRACE(Text::ToUtf8(r.Tag + L" " + who));
+        // No two installations share a tag (it names the package, the library folder and the command line's choice).
+        const auto [at, added] = tags.emplace(r.Tag, who);
+        EXPECT_TRUE(added) << "the tag of " << Text::ToUtf8(at->second);
+        EXPECT_FALSE(r.Tag.empty());
+        EXPECT_NE(r.Tag, L"d13");
         // In the BDS line the symbol names the compiler version, apart from Delphi 8, whose compiler version
         // keeps its historical value (C#Builder has none).
-        if (row.Kind == brBorlandDevStudio && row.CompilerVersion > 0 && row.Tag != L"d8") {
-            EXPECT_EQ(row.CompilerSymbol, L"VER" + std::to_wstring(static_cast<int>(row.CompilerVersion * 10 + 0.5f)));
+        if (r.Kind == brBorlandDevStudio && r.CompilerVersion > 0 && r.Tag != L"d8") {
+            EXPECT_EQ(r.CompilerSymbol, L"VER" + std::to_wstring(static_cast<int>(r.CompilerVersion * 10 + 0.5f)));
         }
-        // Every release the wizard offers builds for Win32.
-        if (!row.DisplayName.empty()) { EXPECT_TRUE(row.Platforms.Contains(bpWin32)); }
-        // A 64-bit IDE loads Win64 packages, so only a release that builds for Win64 can ship one.
-        if (row.Ships64BitIde) { EXPECT_TRUE(row.Platforms.Contains(bpWin64)); }
+        // Every release the wizard offers builds for Win32; a 64-bit IDE loads Win64 packages, so only a release
+        // that builds for Win64 can ship one; settings per platform mean platforms besides Win32.
+        if (!r.DisplayName.empty()) { EXPECT_TRUE(r.Platforms.Contains(bpWin32)); }
+        if (r.Ships64BitIde) { EXPECT_TRUE(r.Platforms.Contains(bpWin64)); }
+        if (r.Known && r.SupportsPlatform) { EXPECT_TRUE(r.Platforms.Contains(bpWin64)); }
+        // {$LIBSUFFIX AUTO} stands for the release's package version.
+        if (!r.LibSuffixAuto.empty()) { EXPECT_EQ(r.LibSuffixAuto, std::to_wstring(r.PackageVersion)); }
+        // MSBuild and EnvOptions.proj come together.
+        EXPECT_EQ(r.UsesMsBuild(), !r.EnvOptionsPropertyPrefix.empty());
+        // A key no release uses is not offered and names no package.
+        if (!r.Known) {
+            EXPECT_EQ(r.DisplayName, L"");
+            EXPECT_EQ(r.PackageVersion, 0);
+            EXPECT_EQ(r.LibSuffixAuto, L"");
+        }
     }
+}
+
+// Along the BDS line a fact, once there, stays; a key between two releases has the facts of the one before it;
+// the AUTO suffix starts with Delphi 10.4.
+TEST(ReleaseTable, GenerationsFollowTheBdsLine) {
+    std::vector<TIdeRelease> line;
+    for (int key = 0; key <= 60; ++key) line.push_back(IdeReleaseTable::ReleaseOf(brBorlandDevStudio, key));
+    const TIdeRelease* previousRow = nullptr;
+    const TIdeRelease* firstAuto = nullptr;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const TIdeRelease& before = line[i - 1];
+        const TIdeRelease& r = line[i];
+        SCOPED_TRACE(Text::ToUtf8(r.Tag));
+        for (const auto& [had, has] : {std::pair{!before.LongPathBug, !r.LongPathBug},
+                                        std::pair{before.SupportsNoConfig, r.SupportsNoConfig},
+                                        std::pair{before.SupportsPlatform, r.SupportsPlatform},
+                                        std::pair{before.UsesMsBuild(), r.UsesMsBuild()},
+                                        std::pair{before.PerPlatformLibFolders, r.PerPlatformLibFolders},
+                                        std::pair{before.HasDcpOutputSetting, r.HasDcpOutputSetting},
+                                        std::pair{before.HasPackageCache, r.HasPackageCache},
+                                        std::pair{!before.CommonFolder.empty(), !r.CommonFolder.empty()},
+                                        std::pair{before.DelphiNet64, r.DelphiNet64}}) {
+            EXPECT_TRUE(!had || has);
+        }
+        if (r.Known) {
+            if (previousRow && !previousRow->LibSuffixAuto.empty()) { EXPECT_FALSE(r.LibSuffixAuto.empty()); }
+            if (!firstAuto && !r.LibSuffixAuto.empty()) firstAuto = &r;
+            previousRow = &r;
+        } else if (previousRow) {
+            EXPECT_EQ(GenerationFacts(r), GenerationFacts(*previousRow)) << "unlike " << Text::ToUtf8(previousRow->Tag);
+        }
+    }
+    ASSERT_NE(firstAuto, nullptr);
+    EXPECT_EQ(firstAuto->DisplayName, L"Delphi 10.4 Sydney");
     EXPECT_EQ(IdeReleaseTable::NewestBdsRelease().Tag, L"d37");
 }
 

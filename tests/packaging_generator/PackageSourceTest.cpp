@@ -23,11 +23,12 @@ std::string Utf16(const std::wstring& text, bool bigEndian) {
 struct Info {
     bool runOnly = false;
     std::wstring libSuffix = L"unset", description = L"unset";
+    bool libSuffixAuto = true;
 };
 
 Info Read(const std::wstring& file) {
     Info i;
-    ReadPackageSourceInfo(file, i.runOnly, &i.libSuffix, &i.description);
+    ReadPackageSourceInfo(file, i.runOnly, &i.libSuffix, &i.description, &i.libSuffixAuto);
     return i;
 }
 
@@ -58,6 +59,7 @@ TEST(PackageSource, ReadsTheDirectivesAtTheStartOfALine) {
     EXPECT_TRUE(i.runOnly);
     EXPECT_EQ(i.description, L"'My pack'");
     EXPECT_EQ(i.libSuffix, L"260");
+    EXPECT_FALSE(i.libSuffixAuto);
 
     // Directives that are indented or not in upper case do not count; absent ones give empty texts.
     WriteFileBytes(file, "package P;\r\n  {$RUNONLY}\r\n{$runonly}\r\n {$LIBSUFFIX '1'}\r\n{$LIBSUFFIX \"70\"}\r\nend.\r\n");
@@ -65,12 +67,66 @@ TEST(PackageSource, ReadsTheDirectivesAtTheStartOfALine) {
     EXPECT_FALSE(i.runOnly);
     EXPECT_EQ(i.description, L"");
     EXPECT_EQ(i.libSuffix, L"");
+    EXPECT_FALSE(i.libSuffixAuto);
 
     // Asked for RunOnly alone.
     bool runOnly = true;
     ReadPackageSourceInfo(file, runOnly);
     EXPECT_FALSE(runOnly);
     EXPECT_THROW(ReadPackageSourceInfo(folder / L"Missing.dpk", runOnly), Win32Error);
+}
+
+// {$LIBSUFFIX AUTO} (Delphi 10.4 on): the suffix is the compiler's package version, which the source does not
+// hold. The quoted forms and the rules for where a directive counts stay as they are.
+TEST(PackageSource, ReadsTheAutoLibSuffix) {
+    TempFolder folder(L"pkgauto");
+    const std::wstring file = folder / L"P.dpk";
+    struct Case {
+        const char* lines;
+        bool automatic;
+        const wchar_t* suffix;
+    };
+    const Case cases[] = {
+        {"{$LIBSUFFIX AUTO}\r\n", true, L""},
+        {"{$LIBSUFFIX auto}\r\n", true, L""},                      // the word in any letter case
+        {"{$LIBSUFFIX AUTO} // Delphi 10.4 and later\r\n", true, L""},
+        {"{$LIBSUFFIX AUTO}\t \r\n", true, L""},                   // trailing blanks
+        {"{$LIBSUFFIX '290'}\r\n{$LIBSUFFIX AUTO}\r\n", true, L""},  // the later one wins, either way
+        {"{$LIBSUFFIX AUTO}\r\n{$LIBSUFFIX '290'}\r\n", false, L"290"},
+        {"{$LIBSUFFIX 'AUTO'}\r\n", false, L"AUTO"},               // quoted: the text itself
+        {"  {$LIBSUFFIX AUTO}\r\n", false, L""},                   // indented
+        {"{$libsuffix AUTO}\r\n", false, L""},                     // the directive in lower case
+        {"{$LIBSUFFIX AUTOMATIC}\r\n", false, L""},
+        {"{$LIBSUFFIX}\r\n", false, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        WriteFileBytes(file, std::string("package P;\r\n") + c.lines + "\r\nend.\r\n");
+        const Info i = Read(file);
+        EXPECT_EQ(i.libSuffixAuto, c.automatic);
+        EXPECT_EQ(i.libSuffix, c.suffix);
+        EXPECT_FALSE(i.runOnly);
+        // Asked for the AUTO mark alone.
+        bool runOnly = true, automatic = !c.automatic;
+        ReadPackageSourceInfo(file, runOnly, nullptr, nullptr, &automatic);
+        EXPECT_EQ(automatic, c.automatic);
+    }
+
+    WriteFileBytes(file, "package P;\r\n{$LIBSUFFIX AUTO}\r\nend.\r\n");
+    EXPECT_EQ(CompiledPackageFileName(L"D:\\Lib", file, L"370"), L"D:\\Lib\\P370.bpl");
+    EXPECT_EQ(CompiledPackageFileName(L"D:\\Lib\\", file, L"270"), L"D:\\Lib\\P270.bpl");
+    // A compiler that does not name AUTO: no name can be given.
+    try {
+        CompiledPackageFileName(L"D:\\Lib", file);
+        FAIL() << "an AUTO suffix was named without the compiler's package version";
+    } catch (const ECompilerUtilsException& e) {
+        EXPECT_EQ(e.Message(), file + L" has the library suffix AUTO, which its compiler does not name");
+    }
+    // The quoted and the missing forms do not depend on the compiler.
+    WriteFileBytes(file, "package P;\r\n{$LIBSUFFIX 'AUTO'}\r\nend.\r\n");
+    EXPECT_EQ(CompiledPackageFileName(L"D:\\Lib", file, L"370"), L"D:\\Lib\\PAUTO.bpl");
+    WriteFileBytes(file, "package P;\r\nend.\r\n");
+    EXPECT_EQ(CompiledPackageFileName(L"D:\\Lib", file, L"370"), L"D:\\Lib\\P.bpl");
 }
 
 TEST(PackageSource, ReadsEveryEncoding) {
