@@ -342,7 +342,9 @@ TEST(InstallPackage, AutoLibSuffixRegistersTheBinaryTheReleaseCompilerWrote) {
         EXPECT_EQ(FilesIn(folders.Bpl), std::vector<std::wstring>{name});  // what the compiler wrote
         EXPECT_EQ(Section(ide, L"Known Packages"),
                   (std::map<std::wstring, std::wstring>{{folders.Bpl + L"\\" + name, L"'QZ Auto Suffix Components'"}}));
-        EXPECT_EQ(Tail(lines, 4)[0], L"Registering package " + folders.Bpl + L"\\" + name);
+        EXPECT_EQ(Tail(lines, 5), (std::vector<std::wstring>{L"Cleaning package cache for " + name, L"Cleaning ok",
+                                                             L"Registering package " + folders.Bpl + L"\\" + name,
+                                                             L"Registration ok", L"Installation of package finished"}));
     }
 }
 
