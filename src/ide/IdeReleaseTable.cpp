@@ -32,8 +32,8 @@ const TBDSPlatforms kWin32Win64OSX32{bpWin32, bpWin64, bpOSX32};
 const TBDSPlatforms kWin32Win64{bpWin32, bpWin64};
 
 TIdeRelease Row(TBorRADToolKind kind, int key, const wchar_t* vendor, const wchar_t* product, const wchar_t* version,
-                float compiler, const wchar_t* symbol, int package, const wchar_t* autoSuffix, const wchar_t* tag, const wchar_t* display,
-                const wchar_t* scopes, TBDSPlatforms platforms, bool ships64BitIde = false) {
+                float compiler, const wchar_t* symbol, int package, const wchar_t* autoSuffix, const wchar_t* tag,
+                const wchar_t* display, const wchar_t* scopes, TBDSPlatforms platforms, bool ships64BitIde = false) {
     TIdeRelease r;
     r.Kind = kind;
     r.VersionKey = key;

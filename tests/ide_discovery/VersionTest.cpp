@@ -178,10 +178,11 @@ std::vector<TIdeRelease> EveryRelease() {
     for (const TBorRADToolKind kind : {brDelphi, brCppBuilder, brBorlandDevStudio})
         for (const std::wstring& name : names) {
             TIdeRelease release = IdeReleaseTable::ReleaseOfKey(kind, name);
-            const bool isRow = std::any_of(IdeReleaseTable::Rows().begin(), IdeReleaseTable::Rows().end(), [&](const TIdeRelease& row) {
-                return row.Kind == kind && row.VersionKey == release.VersionKey && row.Known;
+            const auto& rows = IdeReleaseTable::Rows();
+            const bool isRow = release.Known && std::any_of(rows.begin(), rows.end(), [&](const TIdeRelease& row) {
+                return row.Kind == kind && row.VersionKey == release.VersionKey;
             });
-            if (!isRow || !release.Known) releases.push_back(std::move(release));
+            if (!isRow) releases.push_back(std::move(release));
         }
     return releases;
 }
