@@ -38,8 +38,11 @@ function(qz_delay_imports out_var)
         list(APPEND keep_stubs "LINKER:-u,_${function}")
       endif()
     endforeach()
+    # Run in the library's folder with a bare output name: dlltool names the library's symbols after the output
+    # path, which would put the build tree's path into the program.
     add_custom_command(OUTPUT ${lib}
-      COMMAND ${QZ_DLLTOOL} --kill-at --input-def ${def} --output-delaylib ${lib}
+      COMMAND ${QZ_DLLTOOL} --kill-at --input-def ${dll}.def --output-delaylib lib${dll}_delay.a
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/delay-imports
       DEPENDS ${def}
       COMMENT "delay-import library for ${dll}.dll" VERBATIM)
     add_custom_target(qz_delay_${dll} DEPENDS ${lib})
