@@ -100,7 +100,7 @@ TRow OneVersionRun(bool big) {
     double compilerMs = 0, compileStart = 0;
     int compilerLines = 0, linesAtStart = 0;
     auto logLines = [&] {
-        const std::wstring path = frm->LogGenerator();
+        const std::wstring path = frm->Run().Target().vLogGenerator;
         if (!FileSystem::FileExists(path)) return 0;
         const std::string text = FileSystem::ReadAllBytes(path);
         int n = 0;
@@ -126,7 +126,7 @@ TRow OneVersionRun(bool big) {
         const double start = NowMs();
         frm->btnInstalar->Click();
         const double total = NowMs() - start;
-        if (frm->CountErros() != 0 || !frm->InstacaoConcluida()) throw Exception(L"the run failed; see " + frm->LogGenerator());
+        if (frm->CountErros() != 0 || !frm->InstacaoConcluida()) throw Exception(L"the run failed; see " + frm->Run().Target().vLogGenerator);
         runLines = logLines() - compilerLines;
         frm->Wizard->SetActivePage(frm->wzPageInstalation);
         return total - compilerMs;

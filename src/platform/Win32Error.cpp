@@ -24,4 +24,6 @@ Win32Error::Win32Error(SourcePlace place, DWORD code, const wchar_t* call, std::
     : Win32Error(place, code, call, OwnMessage{Describe(code, call, subject)}) {}
 
 Win32Error::Win32Error(SourcePlace place, DWORD code, const wchar_t* call, OwnMessage message)
-    : Exception(std::move(message.Text)), FCode(code), FCall(call), FPlace(place) {}
+    : Exception(std::move(message.Text)), FCode(code), FCall(call) {
+    SetPlace(place);
+}

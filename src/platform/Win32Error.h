@@ -10,12 +10,6 @@
 
 #include "rtl/Exception.h"
 
-// Where an error was raised: the source file and line of the throw.
-struct SourcePlace {
-    const char* File = "";
-    int Line = 0;
-};
-
 class Win32Error : public Exception {
 public:
     // The message is the system's text for the code, followed by the call, the subject (when not empty)
@@ -25,8 +19,8 @@ public:
     DWORD Code() const noexcept { return FCode; }
     const std::wstring& Call() const noexcept { return FCall; }
     // Source file and line of the throw.
-    const char* File() const noexcept { return FPlace.File; }
-    int Line() const noexcept { return FPlace.Line; }
+    const char* File() const noexcept { return Place().File; }
+    int Line() const noexcept { return Place().Line; }
 
 protected:
     // For derived types that word their own message (WinHTTP's texts, registry key names).
@@ -38,7 +32,6 @@ protected:
 private:
     DWORD FCode;
     std::wstring FCall;
-    SourcePlace FPlace;
 };
 
 // The system's text for an error code, without the trailing line break.

@@ -13,17 +13,7 @@ std::wstring ApplicationTitle() {
     return Text::ChangeFileExt(name, L"");
 }
 
-std::wstring ExceptionMessage(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return Text::FromUtf8(e.what());
-    } catch (...) {
-    }
-    return L"Unknown error";
-}
+std::wstring ExceptionMessage(std::exception_ptr error) { return ExceptionText(error); }
 
 void ShowException(IMessageDialogs& dialogs, HWND owner, std::exception_ptr error) noexcept {
     try {

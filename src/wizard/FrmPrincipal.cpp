@@ -5,10 +5,12 @@
 
 #include "BuildSettings.h"
 #include "common/QZSistema.h"
+#include "install/InstallKind.h"
+#include "install/RunMessages.h"
 #include "platform/FileSystem.h"
-#include "platform/IniFile.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
+#include "wizard/FrmPrincipalRunView.h"
 
 using namespace ui;
 
@@ -47,7 +49,8 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
     : FServices(std::move(args.Services)),
       FRunInstallationStandIn(std::move(args.RunInstallationStandIn)),
       FOnRunLine(std::move(args.OnRunLine)),
-      FRollbackOnFailure(args.RollbackOnFailure) {
+      FRunView(std::make_unique<TRunView>(*this)),
+      FRun(std::make_unique<TInstallationRun>(*FRunView, TInstallRunSettings{args.RollbackOnFailure})) {
     // The installations are looked for while the window and its controls are made; FormCreate takes them.
     FFindingInstallations = std::make_unique<TBackgroundWork>(
         [this] { FFoundInstallations = std::make_unique<TBorRADToolInstallations>(); });
@@ -58,7 +61,6 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
     form.Color = clWhite;
     form.Font = TFontSpec{};  // Tahoma, 11 pixels, window text
     form.MainForm = args.MainForm;
-    form.Windowless = args.Windowless;
     CreateForm(form);
     SetIconPicture(TPictureKind::pkLogo);
     OnException = [this](std::exception_ptr error) { ShowException(*FServices.Dialogs, Handle(), error); };
@@ -246,7 +248,7 @@ void TfrmPrincipal::CreateInstallationPage() {
     bar.Common = At(11, 324, 621, 18);
     bar.Common.Anchors = akLeft | akRight | akBottom;
     pbProgresso = TProgressBar::Create(page, bar);
-    FProgress = std::make_unique<TRunProgress>(*pbProgresso, *lblProgresso, FCountErros);
+    FProgress = std::make_unique<TRunProgress>(*pbProgresso, *lblProgresso);
 
     TButtonArgs log;
     log.Common = At(12, 355, 157, 25);
@@ -298,29 +300,21 @@ void TfrmPrincipal::ConnectEvents() {
     btnSearch->OnClick = [this](TButton& s) { btnSearchClick(s); };
     Wizard->OnCancelButtonClick = [this](TWizard& s) { WizardCancelButtonClick(s); };
     Wizard->OnFinishButtonClick = [this](TWizard& s) { WizardFinishButtonClick(s); };
-    cmbDelphiVersion->OnChange = [this](TComboBox& s) { cmbDelphiVersionChange(s); };
 }
 
 void TfrmPrincipal::FormCreate(TForm&) {
     lblVersion->SetCaption(TSistema::GetVersao());
-    vVersion = -1;
-    vDirRoot.clear();
-    vDirLibrary.clear();
-    vDirPackage.clear();
     FRadToolInstall = FoundInstallations();
     for (int i = 0; i < FRadToolInstall->Count(); ++i) {
         TBorRADToolInstallation& installation = FRadToolInstall->Installations(i);
         // A release the wizard does not offer (C++Builder, Delphi 8, a key no release uses) gets no line.
         const std::wstring& name = installation.Release().DisplayName;
         if (!name.empty()) cmbDelphiVersion->Add(name, i);
-        InstallCompilerHooks(installation);
+        FRun->InstallCompilerHooks(installation);
     }
     for (int line = 0; line < cmbDelphiVersion->Count(); ++line)
         chkDelphiVersion->Add(cmbDelphiVersion->Item(line), cmbDelphiVersion->ItemData(line));
-    if (cmbDelphiVersion->Count() > 0) {
-        cmbDelphiVersion->SetItemIndex(0);
-        vVersion = InstallationOfLine(0);
-    }
+    if (cmbDelphiVersion->Count() > 0) cmbDelphiVersion->SetItemIndex(0);
     FTipoInstalacao = ReadInstallKind();
     ApplyInstallKind(FTipoInstalacao);
     edtDiretorio->SetText(Text::ExtractFilePath(FileSystem::ModuleFileName()));
@@ -338,21 +332,10 @@ int TfrmPrincipal::InstallationOfLine(int line) const {
     return static_cast<int>(cmbDelphiVersion->ItemData(line));
 }
 
-void TfrmPrincipal::cmbDelphiVersionChange(TComboBox&) { vVersion = InstallationOfLine(cmbDelphiVersion->ItemIndex()); }
-
 TTipoInstalacao TfrmPrincipal::ReadInstallKind() {
-    std::wstring path = Text::ExtractFilePath(FileSystem::ModuleFileName()) + L"config.ini";
-    if (!FileSystem::FileExists(path)) {
-        FServices.Dialogs->ShowMessageBox(Handle(),
-                                          L"Não foi localizado o arquivo config.ini no mesmo diretório do instalador, "
-                                          L"a instalação pode não ocorrer da forma correta.",
-                                          L"Atenção", MB_ICONWARNING);
-        return TTipoInstalacao::None;
-    }
-    std::wstring value = IniFile(path).ReadString(L"TIPO", L"PACOTE", L"");
-    if (Text::SameText(value, L"UniGui")) return TTipoInstalacao::UniGui;
-    if (Text::SameText(value, L"Cloud")) return TTipoInstalacao::Cloud;
-    return TTipoInstalacao::None;
+    const std::optional<TTipoInstalacao> kind = ReadConfigIniKind(ConfigIniPath());
+    if (!kind) FServices.Dialogs->ShowMessageBox(Handle(), kConfigIniMissing, kConfigIniMissingCaption, MB_ICONWARNING);
+    return kind.value_or(TTipoInstalacao::None);
 }
 
 void TfrmPrincipal::FormCloseQuery(bool& CanClose) {

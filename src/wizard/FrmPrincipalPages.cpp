@@ -1,10 +1,12 @@
 // TfrmPrincipal: the pages' handlers, the links, the folder pickers and the wizard's Cancel and Finish.
 #include <shlobj.h>
 
+#include "install/InstallChoices.h"
+#include "install/RunMessages.h"
+#include "install/RunningIde.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
 #include "wizard/FrmPrincipal.h"
-#include "wizard/RunningIde.h"
 
 using namespace ui;
 
@@ -28,29 +30,20 @@ void TfrmPrincipal::ApplyInstallKind(TTipoInstalacao Kind) {
 void TfrmPrincipal::wzPageWelcomeNextButtonClick(TWizardPage&, bool& Stop) {
     if (DelphiIdeIsRunning()) {
         Stop = true;
-        FServices.Dialogs->ShowMessageBox(
-            Handle(), L"Feche a IDE do Delphi antes de continuar.\r---\rClose the IDE of Delphi beforing of continue.",
-            ApplicationTitle(), MB_ICONERROR);
+        FServices.Dialogs->ShowMessageBox(Handle(), kCloseIdeFirst, ApplicationTitle(), MB_ICONERROR);
     }
     if (FTipoInstalacao == TTipoInstalacao::UniGui) edtDirUnigui->SetText(DetectUniGui());
 }
 
 void TfrmPrincipal::wzPageConfigurationNextButtonClick(TWizardPage&, bool& Stop) {
-    auto refuse = [&](TControl& control, const wchar_t* text) {
+    for (const TChoiceRefusal& refusal : CheckChoices(ConfigurationChoices())) {
+        TControl& control = refusal.Field == TChoiceField::cfVersions     ? static_cast<TControl&>(*chkDelphiVersion)
+                            : refusal.Field == TChoiceField::cfRootFolder ? static_cast<TControl&>(*edtDiretorio)
+                                                                          : static_cast<TControl&>(*cmbPlatform);
         Stop = true;
         control.SetFocus();
-        FServices.Dialogs->ShowMessageBox(Handle(), text, L"Erro.", MB_ICONERROR);
-    };
-    bool anyTicked = false;
-    for (int i = 0; i < chkDelphiVersion->Count(); ++i) anyTicked = anyTicked || chkDelphiVersion->Checked(i);
-    if (!anyTicked)
-        refuse(*chkDelphiVersion,
-               L"Para continuar escolha a versão do Delphi que deseja instalar.\r---\r"
-               L"To continue choose the version of Delphi that you want to install.");
-    if (Text::Trim(edtDiretorio->Text()).empty())
-        refuse(*edtDiretorio, L"Diretório de instalação não informado.\r---\rDirectorie of intall not informed.");
-    if (Text::Trim(cmbPlatform->Text()).empty())
-        refuse(*cmbPlatform, L"Plataforma de compilação não informada.\r---\rPlatform of compilation not informed.");
+        FServices.Dialogs->ShowMessageBox(Handle(), refusal.Text, kChoiceRefusalCaption, MB_ICONERROR);
+    }
 }
 
 void TfrmPrincipal::wzPageInstalationEnterPage(TWizardPage&, TWizardPage*) {
@@ -69,7 +62,7 @@ void TfrmPrincipal::wzPageInstalationEnterPage(TWizardPage&, TWizardPage*) {
 }
 
 void TfrmPrincipal::wzPageInstalationNextButtonClick(TWizardPage&, bool& Stop) {
-    if (!FInstacaoConcluida) {
+    if (!FRun->InstacaoConcluida()) {
         Stop = true;
         RunInstallation();
     }
@@ -78,7 +71,8 @@ void TfrmPrincipal::wzPageInstalationNextButtonClick(TWizardPage&, bool& Stop) {
 void TfrmPrincipal::btnInstalarClick(TButton&) { RunInstallation(); }
 
 void TfrmPrincipal::btn1Click(TButton&) {
-    if (!vLogGenerator.empty()) FServices.Shell->Open(Handle(), vLogGenerator);
+    const std::wstring& log = FRun->Target().vLogGenerator;
+    if (!log.empty()) FServices.Shell->Open(Handle(), log);
 }
 
 void TfrmPrincipal::lblSiteClick(TLinkLabel& Sender) { FServices.Shell->Open(Handle(), Sender.Caption()); }

@@ -1,7 +1,6 @@
-// TfrmPrincipal: the uniGUI installation shown in the "Registro do uniGUI" group, and the copy of the maker's
-// tarvex folder into it.
+// TfrmPrincipal: the uniGUI installation shown in the "Registro do uniGUI" group.
 #include "wizard/FrmPrincipal.h"
-#include "wizard/UniGuiInstallation.h"
+#include "install/UniGuiInstallation.h"
 
 std::wstring TfrmPrincipal::DetectUniGui() {
     const UniGuiInstallation::TDetection found = UniGuiInstallation::Detect();
@@ -18,11 +17,4 @@ std::wstring TfrmPrincipal::DetectUniGui() {
     }
     FMobile = imgUniGuiMobileYes->Visible();
     return found.Folder;
-}
-
-bool TfrmPrincipal::CopyUniGuiFolder() {
-    const UniGuiInstallation::TCopyOutcome outcome = UniGuiInstallation::CopyTarvexFolder(
-        edtDirUnigui->Text(), edtDiretorio->Text(), [this](const std::wstring& line) { AddLog(line); });
-    if (UniGuiInstallation::FailsTheRun(outcome)) ++FCountErros;
-    return outcome == UniGuiInstallation::TCopyOutcome::coCopied;
 }

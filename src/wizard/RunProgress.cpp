@@ -20,8 +20,8 @@ const wchar_t* PhaseWords(TRunPhase phase) {
 
 }  // namespace
 
-TRunProgress::TRunProgress(ui::TProgressBar& Bar, ui::TLabel& Step, const int& Failures)
-    : FBar(Bar), FStep(Step), FFailures(Failures), FStepColor(Step.Font().Color) {}
+TRunProgress::TRunProgress(ui::TProgressBar& Bar, ui::TLabel& Step)
+    : FBar(Bar), FStep(Step), FStepColor(Step.Font().Color) {}
 
 TRunProgress::~TRunProgress() = default;
 
@@ -30,6 +30,7 @@ void TRunProgress::Start(int Versions, HWND Window) {
     FTotal = FVersions * RunPhaseCount;
     FDone = 0;
     FStopped = false;
+    FFailures = 0;
     FVersionWords.clear();
     FStep.SetCaption(L"");
     if (!Window)
@@ -39,20 +40,23 @@ void TRunProgress::Start(int Versions, HWND Window) {
     Show();
 }
 
-void TRunProgress::Enter(int Version, const std::wstring& DisplayName, TRunPhase Phase) {
+void TRunProgress::Enter(int Version, const std::wstring& DisplayName, TRunPhase Phase, int Failures) {
+    FFailures = Failures;
     FDone = std::clamp(Version * RunPhaseCount + static_cast<int>(Phase), FDone, FTotal);
     FVersionWords = DisplayName + L" (" + std::to_wstring(Version + 1) + L" de " + std::to_wstring(FVersions) + L"): ";
     FStep.SetCaption(FVersionWords + PhaseWords(Phase));
     Show();
 }
 
-void TRunProgress::FinishVersion(int Version) {
+void TRunProgress::FinishVersion(int Version, int Failures) {
+    FFailures = Failures;
     FDone = std::clamp((Version + 1) * RunPhaseCount, FDone, FTotal);
     FStep.SetCaption(FVersionWords + (FFailures > 0 ? L"terminada com erros." : L"concluída."));
     Show();
 }
 
-void TRunProgress::Finish(TRunEnd End) {
+void TRunProgress::Finish(TRunEnd End, int Failures) {
+    FFailures = Failures;
     if (End == TRunEnd::reStoppedByError) {
         FStopped = true;
         FStep.SetCaption(L"Instalação interrompida por um erro.");

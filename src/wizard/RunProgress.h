@@ -9,28 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "install/RunObserver.h"
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
 #include "ui/TaskbarProgress.h"
 
-enum class TRunPhase {
-    rpPrepare,   // the version's paths, the log's header
-    rpGenerate,  // the package project file
-    rpRemove,    // earlier installations and paths
-    rpLibrary,   // the library folder, the IDE's path lists, the uniGUI folder copy
-    rpCompile,
-    rpInstall,
-};
-inline constexpr int RunPhaseCount = 6;
-
-// How a run ended: it went through the versions it was to work on (failures counted or not), or an error
-// raised by a step stopped it.
-enum class TRunEnd { reCompleted, reStoppedByError };
-
 class TRunProgress {
 public:
-    // Failures: the run's failure count, read whenever the progress is shown.
-    TRunProgress(ui::TProgressBar& Bar, ui::TLabel& Step, const int& Failures);
+    TRunProgress(ui::TProgressBar& Bar, ui::TLabel& Step);
     ~TRunProgress();
     TRunProgress(const TRunProgress&) = delete;
     TRunProgress& operator=(const TRunProgress&) = delete;
@@ -39,15 +25,16 @@ public:
     // taskbar button shows the progress too (none for a window-free form: no button, and no COM apartment,
     // which would make a window).
     void Start(int Versions, HWND Window);
-    // The version (0 for the first ticked one), shown by its display name, enters a phase.
-    void Enter(int Version, const std::wstring& DisplayName, TRunPhase Phase);
+    // The version (0 for the first ticked one), shown by its display name, enters a phase. Failures: the run's
+    // failure count so far, here and below.
+    void Enter(int Version, const std::wstring& DisplayName, TRunPhase Phase, int Failures);
     // Every step of the version counts as done (its work is over; the words say whether the run has failed
     // so far).
-    void FinishVersion(int Version);
+    void FinishVersion(int Version, int Failures);
     // The run is over. Completed without failures: every step done, the button plain again. Otherwise the
     // steps stay where they are, the error state stays (the button too, until the next run or the window
     // goes) and the words say whether failures were counted or an error stopped the run.
-    void Finish(TRunEnd End);
+    void Finish(TRunEnd End, int Failures);
 
     int Done() const { return FDone; }
     int Total() const { return FTotal; }
@@ -59,7 +46,7 @@ private:
 
     ui::TProgressBar& FBar;
     ui::TLabel& FStep;
-    const int& FFailures;
+    int FFailures = 0;
     const ui::TColor FStepColor;
     int FVersions = 0;
     int FTotal = 0;

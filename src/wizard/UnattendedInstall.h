@@ -1,18 +1,18 @@
-// An installation that nobody watches, as the command line asks for it. It drives the wizard's own window
-// page by page as a person would, so the run, its logs and its checks are the wizard's: the window is
-// windowless for /VERYSILENT (nothing appears at all) and shown for /SILENT (the run can be watched, but
-// nothing is asked). Message boxes become console lines and questions are answered No (TUnattendedDialogs);
-// the run's info and log lines also go to the console.
+// An installation that nobody watches, as the command line asks for it. The choices come from the command line
+// (TInstallChoices, as the Configuration page would give them) and go through the wizard's own checks; the run
+// is the wizard's (TInstallationRun), with its logs. /VERYSILENT makes no window at all: the run reports to the
+// console (TConsoleRunView). /SILENT shows the wizard's window, which displays the choices and the run; nothing
+// is asked. Either way message boxes become console lines and questions are answered No (TUnattendedDialogs),
+// and the run's info and log lines go to the console.
 //
-// Order: Welcome's Next (a running IDE refuses: exit code 3), the versions asked for are ticked (none of the
-// IDEs found matches one of them: 3), the platform, root folder and removal choice are set, Configuration's
-// Next (its checks refuse: 2), then Next on the Installation page starts the run (0 when it ends with no
-// failure, else 1). With /ROLLBACK-ON-FAILURE a version that fails is put back as it was before the run.
+// Order: a running IDE refuses (exit code 3), the versions asked for are looked up among the IDEs found (none
+// matches one of them: 3), the platform, root folder and removal choice are taken (a root folder that does not
+// exist: 2), the Configuration page's checks (they refuse: 2), then the run (0 when it ends with no failure,
+// else 1). With /ROLLBACK-ON-FAILURE a version that fails is put back as it was before the run.
 #pragma once
 #include "platform/ConsoleOutput.h"
 #include "wizard/CommandLineOptions.h"
 #include "wizard/ExitCode.h"
-#include "wizard/FrmPrincipal.h"
 
 class TUnattendedInstall {
 public:

@@ -3,8 +3,8 @@
 #include "ide/SnapshotUndo.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
-#include "wizard/RunningIde.h"
-#include "wizard/UndoLog.h"
+#include "install/RunningIde.h"
+#include "install/UndoLog.h"
 
 namespace {
 

@@ -1,37 +1,29 @@
-// The paths derived for the version being worked on, the log file's name, the info lines and the run log.
+// The paths derived for the version being worked on, the log file's name and the run log's file.
 #include <gtest/gtest.h>
 
 #include "SimulatedIde.h"
 #include "TestSupport.h"
-#include "WizardHarness.h"
+#include "ide/BorRADToolInstallation.h"
+#include "ide/BorRADToolInstallations.h"
+#include "install/LogFileName.h"
+#include "install/RunLog.h"
+#include "install/TargetPaths.h"
 #include "platform/FileSystem.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
-#include "wizard/LogFileName.h"
 
 using namespace TestSupport;
 
 namespace {
 
-const char* const CloudIni = "[TIPO]\r\nPACOTE=Cloud\r\n";
-
-std::vector<std::wstring> Lines(const ui::TListBox& list) {
-    std::vector<std::wstring> lines;
-    for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Item(i));
-    return lines;
+TInstallChoices Choices(const std::wstring& root, std::optional<TBDSPlatform> platform) {
+    TInstallChoices choices;
+    choices.RootFolder = root;
+    choices.Platform = platform;
+    choices.PlatformText = platform == bpWin64 ? L"Win64" : platform == bpWin32 ? L"Win32" : L"Linux64";
+    return choices;
 }
-
-void SelectLine(TfrmPrincipal& frm, int line) {
-    frm.cmbDelphiVersion->SetItemIndex(line);
-    frm.cmbDelphiVersionChange(*frm.cmbDelphiVersion);
-}
-
-class TargetPaths : public ::testing::Test {
-protected:
-    ConfigIniBesideExecutable Ini{std::string(CloudIni)};
-    WizardHarness Harness;
-};
 
 }  // namespace
 
@@ -41,134 +33,75 @@ TEST(LogFile, IsNamedByDayMonthYearHourMinuteSecond) {
     EXPECT_EQ(L"01012001235958.log", LogFileName(DateTime::EncodeDate(2001, 1, 1) + DateTime::EncodeTime(23, 59, 58, 999)));
 }
 
-TEST_F(TargetPaths, FollowTheRootTheVersionTagAndThePlatform) {
+TEST(TargetPaths, FollowTheRootTheVersionTagAndThePlatform) {
     SimulatedIde d7(SimulatedIde::Delphi(7));
     SimulatedIde rio(SimulatedIde::Bds(20));
-    auto frm = Harness.Open();
+    const TBorRADToolInstallations all;
+    ASSERT_EQ(2, all.Count());
     struct Case {
-        int Line;
-        const wchar_t* Root;
-        int Platform;
         int Installation;
+        const wchar_t* Root;
+        TBDSPlatform Platform;
         int VersionNumber;
         const wchar_t* DirRoot;
         const wchar_t* DirLibrary;
-        TBDSPlatform Expected;
     };
     const Case cases[] = {
-        {0, L"C:\\Comp", 0, 0, 7, L"C:\\Comp\\", L"C:\\Comp\\Lib\\Delphi\\LibD7", bpWin32},
-        {1, L"C:\\Comp\\", 0, 1, 26, L"C:\\Comp\\", L"C:\\Comp\\Lib\\Delphi\\LibD26", bpWin32},
-        {1, L"C:\\Comp\\", 1, 1, 26, L"C:\\Comp\\", L"C:\\Comp\\Lib\\Delphi\\LibD26x64", bpWin64},
-        {0, L" D:\\My Comps ", 1, 0, 7, L" D:\\My Comps \\", L" D:\\My Comps \\Lib\\Delphi\\LibD7x64", bpWin64},
+        {0, L"C:\\Comp", bpWin32, 7, L"C:\\Comp\\", L"C:\\Comp\\Lib\\Delphi\\LibD7"},
+        {1, L"C:\\Comp\\", bpWin32, 26, L"C:\\Comp\\", L"C:\\Comp\\Lib\\Delphi\\LibD26"},
+        {1, L"C:\\Comp\\", bpWin64, 26, L"C:\\Comp\\", L"C:\\Comp\\Lib\\Delphi\\LibD26x64"},
+        {0, L" D:\\My Comps ", bpWin64, 7, L" D:\\My Comps \\", L" D:\\My Comps \\Lib\\Delphi\\LibD7x64"},
     };
+    const TDateTime when = DateTime::EncodeDate(2019, 3, 14) + DateTime::EncodeTime(9, 30, 15, 0);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.DirLibrary);
-        SelectLine(*frm, c.Line);
-        frm->edtDiretorio->SetText(c.Root);
-        frm->cmbPlatform->SetItemIndex(c.Platform);
-        TDateTime before = DateTime::Now();
-        frm->DeriveTargetPaths();
-        TDateTime after = DateTime::Now();
-        EXPECT_EQ(c.Installation, frm->Version());
-        EXPECT_EQ(c.VersionNumber, frm->VersionNumber());
-        EXPECT_EQ(c.DirRoot, frm->DirRoot());
-        EXPECT_EQ(std::wstring(c.DirRoot) + L"Packages\\", frm->DirPackage());
-        EXPECT_EQ(c.DirLibrary, frm->DirLibrary());
-        EXPECT_EQ(c.Expected, frm->Platform());
-        std::wstring log = frm->LogGenerator();
-        std::wstring folder = std::wstring(c.DirRoot) + L"Log\\";
-        ASSERT_EQ(folder, log.substr(0, folder.size()));
-        std::wstring name = log.substr(folder.size());
-        // The time stamp of the moment the paths were derived (the clock may tick over a second between).
-        EXPECT_TRUE(name == LogFileName(before) || name == LogFileName(after)) << Text::ToUtf8(name);
+        SCOPED_TRACE(Text::ToUtf8(c.DirLibrary));
+        const TVersionTarget t =
+            DeriveTargetPaths(all.Installations(c.Installation), {c.Installation, L"Delphi"}, Choices(c.Root, c.Platform), when);
+        EXPECT_EQ(c.Installation, t.vVersion);
+        EXPECT_EQ(L"Delphi", t.DisplayName);
+        EXPECT_EQ(c.VersionNumber, t.vVersionNumber);
+        EXPECT_EQ(c.DirRoot, t.vDirRoot);
+        EXPECT_EQ(std::wstring(c.DirRoot) + L"Packages\\", t.vDirPackage);
+        EXPECT_EQ(c.DirLibrary, t.vDirLibrary);
+        EXPECT_EQ(c.Platform, t.FPlatform);
+        EXPECT_EQ(std::wstring(c.DirRoot) + L"Log\\14032019093015.log", t.vLogGenerator);
     }
     EXPECT_FALSE(FileSystem::DirectoryExists(L"C:\\Comp"));
 }
 
-TEST_F(TargetPaths, WithNoPlatformEntryChosenThePlatformAndLibraryStayAsTheyWere) {
+TEST(TargetPaths, WithNoPlatformEntryChosenThePlatformAndLibraryStayAsTheyWere) {
     SimulatedIde d7(SimulatedIde::Delphi(7));
     SimulatedIde rio(SimulatedIde::Bds(20));
-    auto frm = Harness.Open();
-    SelectLine(*frm, 0);
-    frm->edtDiretorio->SetText(L"C:\\Comp");
-    frm->cmbPlatform->SetItemIndex(1);
-    frm->DeriveTargetPaths();
-    SelectLine(*frm, 1);
-    frm->cmbPlatform->SetItemIndex(-1);
-    frm->cmbPlatform->SetText(L"Linux64");
-    frm->DeriveTargetPaths();
-    EXPECT_EQ(26, frm->VersionNumber());
-    EXPECT_EQ(bpWin64, frm->Platform());
-    EXPECT_EQ(L"C:\\Comp\\Lib\\Delphi\\LibD7x64", frm->DirLibrary());
+    const TBorRADToolInstallations all;
+    const TDateTime now = DateTime::Now();
+    const TVersionTarget first = DeriveTargetPaths(all.Installations(0), {0, L"Delphi 7"}, Choices(L"C:\\Comp", bpWin64), now);
+    const TVersionTarget second =
+        DeriveTargetPaths(all.Installations(1), {1, L"Delphi 10.3 Rio"}, Choices(L"C:\\Comp", std::nullopt), now, first);
+    EXPECT_EQ(26, second.vVersionNumber);
+    EXPECT_EQ(bpWin64, second.FPlatform);
+    EXPECT_EQ(L"C:\\Comp\\Lib\\Delphi\\LibD7x64", second.vDirLibrary);
 }
 
-TEST_F(TargetPaths, ALineStandsForTheInstallationItNamesNotForItsPosition) {
-    // "c6", found first, shows no line; its dcc32.exe lets the start-up hook its compiler
-    SimulatedIde builder(SimulatedIde::CppBuilder(6).WithTools({L"bcc32.exe", L"dcc32.exe"}));
-    SimulatedIde rio(SimulatedIde::Bds(20));
-    auto frm = Harness.Open();
-    SelectLine(*frm, 0);
-    frm->edtDiretorio->SetText(L"C:\\Comp");
-    frm->DeriveTargetPaths();
-    EXPECT_EQ(1, frm->Version());
-    EXPECT_EQ(26, frm->VersionNumber());
-    EXPECT_EQ(L"C:\\Comp\\Lib\\Delphi\\LibD26", frm->DirLibrary());
-}
-
-TEST_F(TargetPaths, RunInfoShowsTheVersionAndTheTwoFoldersAlignedInTheFixedFont) {
-    SimulatedIde rio(SimulatedIde::Bds(20));
-    auto frm = Harness.Open();
-    SelectLine(*frm, 0);
-    frm->edtDiretorio->SetText(L"C:\\Comp");
-    frm->cmbPlatform->SetItemIndex(1);
-    frm->lbInfo->Add(L"old line");
-    frm->DeriveTargetPaths();
-    frm->ShowRunInfo();
-    const std::vector<std::wstring> expected{L"Delphi 10.3 Rio Win64", L"Dir. Instalação  : C:\\Comp",
-                                             L"Dir. Bibliotecas : C:\\Comp\\Lib\\Delphi\\LibD26x64"};
-    EXPECT_EQ(expected, Lines(*frm->lbInfo));
-    EXPECT_EQ(L"Courier New", frm->lbInfo->Font().Name);
-}
-
-TEST_F(TargetPaths, TheLogGoesToTheMemoAndTheFileCompilerOutputToTheFileOnly) {
-    SimulatedIde rio(SimulatedIde::Bds(20));
+TEST(RunLog, LinesGoToTheFileInTheAnsiCodePageWithCrLf) {
     TempFolder root(L"wizlog");
-    auto frm = Harness.Open();
-    SelectLine(*frm, 0);
-    frm->edtDiretorio->SetText(root.Path());
-    frm->DeriveTargetPaths();
+    const std::wstring log = root / L"Log\\14032019093015.log";
     ASSERT_FALSE(FileSystem::DirectoryExists(root / L"Log"));
-
     const std::wstring nonAnsi = L"Instalação em Łódź: 中文 ok";
-    frm->AddLog(L"Caminho: " + root.Path() + L"\r\nVersão do delphi: Delphi 10.3 Rio (0)");
+    AppendToRunLog(log, L"Caminho: " + root.Path() + L"\r\nVersão do delphi: Delphi 10.3 Rio (0)");
     EXPECT_TRUE(FileSystem::DirectoryExists(root / L"Log"));
-    frm->CompilerOutput(L"dcc32.exe -B TCloudTarvex.dpk");
-    frm->AddLog(L"");
-    frm->CompilerOutput(L"Embarcadero Delphi for Win32 compiler version 33.0");
-    frm->AddLog(nonAnsi);
-
-    const std::vector<std::wstring> memo{L"Caminho: " + root.Path(), L"Versão do delphi: Delphi 10.3 Rio (0)", L"",
-                                         nonAnsi};
-    EXPECT_EQ(memo, frm->mmoLog->Lines());
+    AppendToRunLog(log, L"");
+    AppendToRunLog(log, nonAnsi);
     // The file, in the ANSI code page (1252 here): what 1252 lacks became '?', never a look-alike letter.
     ASSERT_EQ(1252u, GetACP());
     std::string expected = Text::ToAnsi(L"Caminho: " + root.Path()) +
                            "\r\nVers\xE3o do delphi: Delphi 10.3 Rio (0)\r\n"
-                           "dcc32.exe -B TCloudTarvex.dpk\r\n"
                            "\r\n"
-                           "Embarcadero Delphi for Win32 compiler version 33.0\r\n"
                            "Instala\xE7\xE3o em ?\xF3" "d?: ?? ok\r\n";
-    EXPECT_EQ(expected, ReadFileBytes(frm->LogGenerator()));
+    EXPECT_EQ(expected, ReadFileBytes(log));
 }
 
-TEST_F(TargetPaths, ALogFileThatCannotBeWrittenRaises) {
-    SimulatedIde rio(SimulatedIde::Bds(20));
+TEST(RunLog, ALogFileThatCannotBeWrittenRaises) {
     TempFolder root(L"wizlog");
     WriteFileBytes(root / L"Log", "a file where the Log folder should be");
-    auto frm = Harness.Open();
-    SelectLine(*frm, 0);
-    frm->edtDiretorio->SetText(root.Path());
-    frm->DeriveTargetPaths();
-    EXPECT_THROW(frm->AddLog(L"linha"), Exception);
-    EXPECT_THROW(frm->CompilerOutput(L"linha"), Exception);
+    EXPECT_THROW(AppendToRunLog(root / L"Log\\x.log", L"linha"), Exception);
 }

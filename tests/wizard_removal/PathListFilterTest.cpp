@@ -2,7 +2,7 @@
 
 #include "rtl/DelimitedText.h"
 #include "rtl/Text.h"
-#include "wizard/OldInstallationRemoval.h"
+#include "install/OldInstallationRemoval.h"
 
 using namespace OldInstallationRemoval;
 

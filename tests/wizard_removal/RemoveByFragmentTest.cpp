@@ -8,7 +8,7 @@
 #include "ide/BorRADToolInstallations.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
-#include "wizard/OldInstallationRemoval.h"
+#include "install/OldInstallationRemoval.h"
 
 using namespace OldInstallationRemoval;
 

@@ -168,6 +168,11 @@ TEST(InstallationRun, CloudOnWin32InstallsEveryTickedVersionAndEndsOnFinalizatio
                             [&](const auto& l) { return Text::StartsWithNoCase(l, rio.BinFolder() + L"\\dcc32.exe"); }));
     // The memo shows the last version only, without the compiler's lines.
     EXPECT_EQ(WithoutToolLines(rioPattern), frm.mmoLog->Lines());
+    // "Visualizar Log" opens the last version's log.
+    frm.btnVisualizarLog->Click();
+    ASSERT_EQ(1u, w.Harness.Shell->Calls.size());
+    EXPECT_EQ(logs[1], w.Harness.Shell->Calls[0].Target);
+    EXPECT_EQ(frm.Handle(), w.Harness.Shell->Calls[0].Owner);
 
     // The package project file was generated from the units in Sources.
     const auto dpk = ReadLog(packages + L"TCloudTarvex.dpk");
@@ -489,7 +494,7 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     w.Run();
     ASSERT_EQ(2u, w.Harness.Dialogs->Boxes.size()) << "the question, then the offer to undo the version";
     ASSERT_EQ(1u, w.Harness.Shell->Calls.size());
-    EXPECT_EQ(frm.LogGenerator(), w.Harness.Shell->Calls[0].Target);
+    EXPECT_EQ(frm.Run().Target().vLogGenerator, w.Harness.Shell->Calls[0].Target);
     // The memo shows the version the run stopped at.
     const auto memo = frm.mmoLog->Lines();
     ASSERT_GE(memo.size(), 2u);
@@ -640,9 +645,15 @@ TEST(InstallationRun, Win64OnAnInstallationThatCannotBuildItStopsWithThePlatform
     EXPECT_EQ(ui::TProgressState::psError, frm.pbProgresso->State());
     EXPECT_EQ(L"Instalação interrompida por um erro.", frm.lblProgresso->Caption());
     EXPECT_EQ(ui::TTaskbarState::tsError, frm.Progress().Taskbar()->Requested());
-    ExpectLines(ReadLog(product.LogFiles().at(0)),
-                Concat({Header(frm, product.Root(), L"Delphi 7", frm.InstallationOfLine(0), L"Win64"),
-                        {L"", L"Criando os dpk da versão selecionada...", L"Removendo instalações antigas..."}}));
+    // The error that ended the version closes its log, with the place that raised it.
+    std::vector<std::wstring> log = ReadLog(product.LogFiles().at(0));
+    ASSERT_FALSE(log.empty());
+    const std::wstring last = log.back();
+    log.pop_back();
+    ExpectLines(log, Concat({Header(frm, product.Root(), L"Delphi 7", frm.InstallationOfLine(0), L"Win64"),
+                             {L"", L"Criando os dpk da versão selecionada...", L"Removendo instalações antigas..."}}));
+    EXPECT_TRUE(Text::StartsWith(last, L"ERRO: This installation cannot generate binaries for an unknown platform [origem: ide/"))
+        << Text::ToUtf8(last);
 }
 
 TEST(InstallationRun, KindNoneOnlyPreparesTheLibraryFolderAndPaths) {

@@ -7,7 +7,7 @@
 #include "WizardHarness.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
-#include "wizard/UniGuiInstallation.h"
+#include "install/UniGuiInstallation.h"
 
 using namespace TestSupport;
 using K = ui::TWizardButtonKind;

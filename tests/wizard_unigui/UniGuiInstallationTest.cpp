@@ -8,7 +8,7 @@
 #include "platform/UniqueHandle.h"
 #include "rtl/StringList.h"
 #include "rtl/Text.h"
-#include "wizard/UniGuiInstallation.h"
+#include "install/UniGuiInstallation.h"
 
 using TestSupport::ScopedRegistryKey;
 using TestSupport::TempFolder;

@@ -2,6 +2,9 @@
 // installation kind from config.ini, the pages' refusals, links, folder pickers, Cancel and closing.
 #include <gtest/gtest.h>
 
+#include "install/TargetPaths.h"
+#include "rtl/DateTime.h"
+
 #include <shlobj.h>
 
 #include "BuildSettings.h"
@@ -16,7 +19,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
-#include "wizard/UniGuiInstallation.h"
+#include "install/UniGuiInstallation.h"
 
 using namespace TestSupport;
 using K = ui::TWizardButtonKind;
@@ -76,7 +79,6 @@ TEST_F(WizardWindow, ListsTheNamedVersionsInCollectionOrderAndStartsOnTheFirst) 
     EXPECT_EQ(0, frm->cmbDelphiVersion->ItemIndex());
     EXPECT_EQ(L"Delphi 7", frm->cmbDelphiVersion->Text());
     EXPECT_FALSE(frm->cmbDelphiVersion->Visible());
-    EXPECT_EQ(0, frm->Version());
     EXPECT_FALSE(frm->chkDelphiVersion->Checked(0));
     EXPECT_FALSE(frm->chkDelphiVersion->Checked(1));
 
@@ -99,9 +101,12 @@ TEST_F(WizardWindow, EveryLineNamesItsOwnInstallationWhenAnUnnamedOneComesFirst)
     EXPECT_EQ(std::vector<std::wstring>{L"Delphi 10.3 Rio"}, Lines(*frm->chkDelphiVersion));
     EXPECT_EQ(1, frm->InstallationOfLine(0));
     EXPECT_EQ(1, frm->chkDelphiVersion->ItemData(0));
-    EXPECT_EQ(1, frm->Version());
-    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
-    EXPECT_EQ(1, frm->Version());
+    // The page's choices name the installation, not the line's position.
+    frm->chkDelphiVersion->SetChecked(0, true);
+    const TInstallChoices choices = frm->ConfigurationChoices();
+    ASSERT_EQ(1u, choices.Versions.size());
+    EXPECT_EQ(1, choices.Versions[0].Installation);
+    EXPECT_EQ(L"Delphi 10.3 Rio", choices.Versions[0].DisplayName);
 }
 
 TEST_F(WizardWindow, TheInstallationKindComesFromConfigIni) {
@@ -238,8 +243,6 @@ TEST_F(WizardWindow, TypingIntoThePlatformBoxAlwaysLeavesOneOfItsEntriesChosen) 
     ConfigIniBesideExecutable ini(CloudIni);
     auto frm = Harness.Open();
     ToConfiguration(*frm);
-    frm->cmbDelphiVersion->SetItemIndex(0);
-    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
     frm->edtDiretorio->SetText(L"C:\\Comp");
     for (const wchar_t* typed : {L"Win64", L"Linux64", L"win32", L"  "}) {
         SCOPED_TRACE(Text::ToUtf8(typed));
@@ -252,10 +255,13 @@ TEST_F(WizardWindow, TypingIntoThePlatformBoxAlwaysLeavesOneOfItsEntriesChosen) 
         ASSERT_GE(chosen, 0);
         const std::wstring shown = frm->cmbPlatform->Text();
         EXPECT_EQ(frm->cmbPlatform->Item(chosen), shown);
-        frm->DeriveTargetPaths();
+        const TInstallChoices choices = frm->ConfigurationChoices();
         const bool win64 = shown == L"Win64";
-        EXPECT_EQ(win64 ? bpWin64 : bpWin32, frm->Platform());
-        EXPECT_EQ(win64 ? L"C:\\Comp\\Lib\\Delphi\\LibD26x64" : L"C:\\Comp\\Lib\\Delphi\\LibD26", frm->DirLibrary());
+        EXPECT_EQ(shown, choices.PlatformText);
+        EXPECT_EQ(win64 ? bpWin64 : bpWin32, choices.Platform);
+        const TVersionTarget target =
+            DeriveTargetPaths(frm->RadToolInstall()->Installations(0), {0, L"Delphi 10.3 Rio"}, choices, DateTime::Now());
+        EXPECT_EQ(win64 ? L"C:\\Comp\\Lib\\Delphi\\LibD26x64" : L"C:\\Comp\\Lib\\Delphi\\LibD26", target.vDirLibrary);
     }
 }
 
@@ -367,19 +373,13 @@ TEST_F(WizardWindow, ViewLogDoesNothingBeforeARunAndLinksOpenTheirAddress) {
     frm->btnVisualizarLog->Click();
     EXPECT_TRUE(Harness.Shell->Calls.empty());
 
-    frm->DeriveTargetPaths();
-    frm->btnVisualizarLog->Click();
-    ASSERT_EQ(1u, Harness.Shell->Calls.size());
-    EXPECT_EQ(frm->LogGenerator(), Harness.Shell->Calls[0].Target);
-    EXPECT_EQ(frm->Handle(), Harness.Shell->Calls[0].Owner);
-
     frm->lblSite->Click();
     frm->lbl5->Click();
     frm->lbl7->Click();
-    ASSERT_EQ(4u, Harness.Shell->Calls.size());
-    EXPECT_EQ(BuildSettings::StoreWebAddress, Harness.Shell->Calls[1].Target);
-    EXPECT_EQ(BuildSettings::WebSiteAddress, Harness.Shell->Calls[2].Target);
-    EXPECT_EQ(BuildSettings::StoreWebAddress, Harness.Shell->Calls[3].Target);
+    ASSERT_EQ(3u, Harness.Shell->Calls.size());
+    EXPECT_EQ(BuildSettings::StoreWebAddress, Harness.Shell->Calls[0].Target);
+    EXPECT_EQ(BuildSettings::WebSiteAddress, Harness.Shell->Calls[1].Target);
+    EXPECT_EQ(BuildSettings::StoreWebAddress, Harness.Shell->Calls[2].Target);
     EXPECT_EQ(L"Site Tarvex Store", frm->lblSite->Hint());
 }
 
@@ -513,10 +513,11 @@ TEST_F(WizardWindow, ScreenshotsOfEveryPage) {
     frm->Wizard->Button(K::bkNext)->Click();
     ASSERT_EQ(frm->wzPageInstalation, frm->Wizard->ActivePage());
     frm->cmbDelphiVersion->SetItemIndex(1);
-    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
     frm->edtDiretorio->SetText(L"C:\\Comp\\");
-    frm->DeriveTargetPaths();
-    frm->ShowRunInfo();
+    frm->lbInfo->Clear();
+    for (const wchar_t* line : {L"Delphi 10.3 Rio Win32", L"Dir. Instalação  : C:\\Comp\\",
+                                L"Dir. Bibliotecas : C:\\Comp\\Lib\\Delphi\\LibD26"})
+        frm->lbInfo->Add(line);
     frm->mmoLog->AddLine(L"Caminho: C:\\Comp\\\r\nVersão do delphi: Delphi 10.3 Rio (1)");
     frm->mmoLog->AddLine(L"Removendo instalações antigas...");
     frm->mmoLog->Flush();

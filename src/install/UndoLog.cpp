@@ -1,8 +1,8 @@
-#include "wizard/UndoLog.h"
+#include "install/UndoLog.h"
 
 #include <algorithm>
 
-#include "common/QZUtils.h"
+#include "install/RunLog.h"
 #include "rtl/Text.h"
 
 const wchar_t kUndoHeading[] = L"DESFAZENDO A INSTALAÇÃO...";
@@ -34,7 +34,7 @@ void TUndoLogWriter::Finish() {
 }
 
 void TUndoLogWriter::Add(const std::wstring& LogFile, const std::wstring& Line) {
-    TUtils::WriteFile(LogFile, Text::ToCodePageNoBestFit(Line, CP_ACP));
+    AppendToRunLog(LogFile, Line);
 }
 
 void TUndoLogWriter::AddConflicts(const std::vector<TUndoConflict>& Conflicts) {

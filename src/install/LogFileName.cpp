@@ -1,4 +1,4 @@
-#include "wizard/LogFileName.h"
+#include "install/LogFileName.h"
 
 #include "rtl/Text.h"
 

@@ -1,4 +1,4 @@
-#include "wizard/WizardCompilerOptions.h"
+#include "install/WizardCompilerOptions.h"
 
 #include "ide/BorRADToolInstallation.h"
 #include "packaging/BorlandCommandLineTool.h"

@@ -1,7 +1,7 @@
 // The removal applied to an installation's path lists and package registrations.
 #include "ide/BorRADToolIdePackages.h"
 #include "ide/BorRADToolInstallation.h"
-#include "wizard/OldInstallationRemoval.h"
+#include "install/OldInstallationRemoval.h"
 
 namespace OldInstallationRemoval {
 

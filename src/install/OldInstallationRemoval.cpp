@@ -1,4 +1,4 @@
-#include "wizard/OldInstallationRemoval.h"
+#include "install/OldInstallationRemoval.h"
 
 #include "rtl/DelimitedText.h"
 #include "rtl/Text.h"

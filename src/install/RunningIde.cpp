@@ -1,4 +1,4 @@
-#include "wizard/RunningIde.h"
+#include "install/RunningIde.h"
 
 #include "common/QZSistema.h"
 

@@ -1,4 +1,4 @@
-#include "wizard/UniGuiInstallation.h"
+#include "install/UniGuiInstallation.h"
 
 #include "common/QZGlobal.h"
 #include "common/QZUtils.h"
