@@ -13,7 +13,7 @@ auto Guarded(F&& work) {
     try {
         return work();
     } catch (const Exception& e) {
-        throw Exception(L"\rMensagem da Classe TGlobal: " + e.Message());
+        RAISE(Exception, L"\rMensagem da Classe TGlobal: " + e.Message());
     }
 }
 
@@ -60,7 +60,7 @@ void TGlobalDatabase::CheckQuotedName(const std::wstring& value, const wchar_t* 
     for (wchar_t c : value)
         if (!allowed(c)) ok = false;
     if (!ok)
-        throw Exception(L"Nome inválido em " + std::wstring(argumentName) + L": \"" + value +
+        RAISE(Exception, L"Nome inválido em " + std::wstring(argumentName) + L": \"" + value +
                         L"\" (aceitos apenas letras, dígitos, \"_\", \"$\", \".\" e aspas duplas)");
 }
 
@@ -76,7 +76,7 @@ void TGlobalDatabase::CheckIdentifier(const std::wstring& value, const wchar_t* 
     for (wchar_t c : value)
         if (c != L'.' && !plain(c)) ok = false;
     if (!ok)
-        throw Exception(L"Identificador inválido em " + std::wstring(argumentName) + L": \"" + value +
+        RAISE(Exception, L"Identificador inválido em " + std::wstring(argumentName) + L": \"" + value +
                         L"\" (aceitos apenas letras, dígitos, \"_\", \"$\" e \"#\", com no máximo um \".\" entre o "
                         L"esquema e o nome)");
 }

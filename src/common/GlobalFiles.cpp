@@ -106,7 +106,7 @@ std::int32_t TGlobalFiles::GetTamanhoArquivo(const std::wstring& Arquivo) {
     LARGE_INTEGER size;
     THROW_LAST_ERROR_IF(!GetFileSizeEx(file.get(), &size), "GetFileSizeEx", Arquivo);
     if (size.QuadPart > INT32_MAX) {
-        throw EFileTooLarge(L"O arquivo \"" + Arquivo + L"\" tem " + std::to_wstring(size.QuadPart) +
+        RAISE(EFileTooLarge, L"O arquivo \"" + Arquivo + L"\" tem " + std::to_wstring(size.QuadPart) +
                             L" bytes: tamanhos de 2 GiB ou mais não cabem no resultado de 32 bits.");
     }
     return static_cast<std::int32_t>(size.QuadPart);

@@ -22,7 +22,7 @@ auto TQZCloud::Request(F&& work) {
     } catch (const EQZCloudException&) {
         throw;
     } catch (const Exception& e) {
-        throw EQZCloudException(e.Message());
+        RAISE(EQZCloudException, e.Message());
     }
 }
 

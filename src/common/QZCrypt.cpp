@@ -28,10 +28,10 @@ unsigned ReadHexPair(const std::wstring& pair) {
         if (c >= L'0' && c <= L'9') digit = c - L'0';
         else if (c >= L'A' && c <= L'F') digit = c - L'A' + 10;
         else if (c >= L'a' && c <= L'f') digit = c - L'a' + 10;
-        else throw EConvertError(L"'" + pair + L"' is not a valid integer value");
+        else RAISE(EConvertError, L"'" + pair + L"' is not a valid integer value");
         value = value * 16 + digit;
     }
-    if (pair.empty()) throw EConvertError(L"'' is not a valid integer value");
+    if (pair.empty()) RAISE(EConvertError, L"'' is not a valid integer value");
     return value;
 }
 
@@ -81,10 +81,10 @@ std::wstring TCrypt::Crypt(TEncription Action, const std::wstring& Src) {
 
 std::wstring TCrypt::Crypt(TEncription Action, const std::wstring& Src, const std::wstring& Key) {
     if (Src.empty()) return {};
-    if (Key.empty()) throw Exception(L"TCrypt.Crypt: a chave não pode ser vazia.");
+    if (Key.empty()) RAISE(Exception, L"TCrypt.Crypt: a chave não pode ser vazia.");
     for (wchar_t c : Key)
         if (static_cast<unsigned>(c) > 255)
-            throw Exception(L"TCrypt.Crypt: a chave só pode conter caracteres de código menor que 256.");
+            RAISE(Exception, L"TCrypt.Crypt: a chave só pode conter caracteres de código menor que 256.");
     switch (Action) {
         case TEncription::Encrypt: return Scramble(Src, Key);
         case TEncription::Decrypt: return Unscramble(Src, Key);

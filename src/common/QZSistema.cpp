@@ -17,7 +17,7 @@ namespace {
 const wchar_t* const kClassName = L"TSistema";
 
 [[noreturn]] void RaiseWrapped(const std::wstring& message) {
-    throw Exception(L"Erro na clsse " + std::wstring(kClassName) + L" : \r\r" + message);
+    RAISE(Exception, L"Erro na clsse " + std::wstring(kClassName) + L" : \r\r" + message);
 }
 
 std::wstring FileVersionText(const std::wstring& file) {
@@ -41,7 +41,7 @@ std::wstring AfterLastSeparator(const std::wstring& name) {
 std::wstring TSistema::GetVersao() { return FileVersionText(FileSystem::ModuleFileName()); }
 
 std::wstring TSistema::GetVersao(const std::wstring& pFile) {
-    if (!FileSystem::FileExists(pFile)) throw Exception(L"Arquivo passado como parâmetro não existe: " + pFile);
+    if (!FileSystem::FileExists(pFile)) RAISE(Exception, L"Arquivo passado como parâmetro não existe: " + pFile);
     return FileVersionText(pFile) + L" (R)";
 }
 

@@ -69,7 +69,7 @@ std::wstring TBDSInstallation::RadToolName() const {
 }
 
 std::wstring TBDSInstallation::EnvOptionsFileName() const {
-    if (!Release().UsesMsBuild()) throw EBorRADException(kMSBuildNotSupported);
+    if (!Release().UsesMsBuild()) RAISE(EBorRADException, kMSBuildNotSupported);
     // Under the vendor's name, as in the vendor key: "Borland\BDS", "CodeGear\BDS", "Embarcadero\BDS".
     const std::wstring appData = KnownFolders::RoamingAppData() + L"\\";
     return Text::Format(L"%ls%ls\\%d.0\\EnvOptions.proj", appData.c_str(), Release().VendorFolder().c_str(),
@@ -78,7 +78,7 @@ std::wstring TBDSInstallation::EnvOptionsFileName() const {
 
 std::wstring TBDSInstallation::GetRADStudioVarsFileName(std::wstring_view ARootDir, int AIDEVersionNumber) {
     if (!IdeReleaseTable::ReleaseOf(brBorlandDevStudio, AIDEVersionNumber).UsesMsBuild())
-        throw EBorRADException(Text::Format(L"Query of RsVars for %ls %d reported the following error \"%ls\"",
+        RAISE(EBorRADException, Text::Format(L"Query of RsVars for %ls %d reported the following error \"%ls\"",
                                             ProductName(AIDEVersionNumber).c_str(), AIDEVersionNumber,
                                             kMSBuildNotSupported));
     std::wstring root(ARootDir);

@@ -77,9 +77,9 @@ void TBorRADToolInstallation::Load64BitIde() {
     FHas64BitIde = !FIde64FileName.empty();
 }
 
-TBorRADToolKind TBorRADToolInstallation::RadToolKind() const { throw EAbstractError(); }
+TBorRADToolKind TBorRADToolInstallation::RadToolKind() const { RAISE(EAbstractError); }
 
-std::wstring TBorRADToolInstallation::RadToolName() const { throw EAbstractError(); }
+std::wstring TBorRADToolInstallation::RadToolName() const { RAISE(EAbstractError); }
 
 bool TBorRADToolInstallation::GetValid() const {
     return !FConfigDataLocation.empty() && !FRootDir.empty() && FileSystem::FileExists(FGlobals.Values(L"App"));
@@ -92,7 +92,7 @@ void TBorRADToolInstallation::RequirePlatform(TBDSPlatform APlatform) const {
         case bpWin64: supported = FPersonalities.Contains(bpDelphi64) || FPersonalities.Contains(bpBCBuilder64); break;
         case bpOSX32: supported = FPersonalities.Contains(bpDelphiOSX32); break;
     }
-    if (!supported) throw EBorRADException(kUnknownPlatform);
+    if (!supported) RAISE(EBorRADException, kUnknownPlatform);
 }
 
 std::wstring TBorRADToolInstallation::PlatformFolderName(TBDSPlatform APlatform) {
@@ -101,7 +101,7 @@ std::wstring TBorRADToolInstallation::PlatformFolderName(TBDSPlatform APlatform)
         case bpWin64: return L"Win64";
         case bpOSX32: return L"OSX32";
     }
-    throw EBorRADException(kUnknownPlatform);
+    RAISE(EBorRADException, kUnknownPlatform);
 }
 
 std::wstring TBorRADToolInstallation::GetLibFolderName(TBDSPlatform APlatform) const {

@@ -18,7 +18,7 @@ TBorRADToolInstallations::TBorRADToolInstallations() { LoadInstallations(); }
 
 TBorRADToolInstallation& TBorRADToolInstallations::Installations(int Index) const {
     if (Index < 0 || Index >= Count())
-        throw EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
+        RAISE(EListError, L"List index out of bounds (" + std::to_wstring(Index) + L")");
     return *FList[static_cast<size_t>(Index)];
 }
 

@@ -47,7 +47,7 @@ const XmlDocument& TEnvOptionsFile::Document() {
 
 TProjectFileText& TEnvOptionsFile::Text() {
     Refresh();
-    if (!FText) throw EXmlError(FTextError);
+    if (!FText) RAISE(EXmlError, FTextError);
     return *FText;
 }
 

@@ -113,12 +113,12 @@ TBorRADToolIdePackages& TBorRADToolInstallation::IdePackages(TBDSPlatform AIdePl
     switch (AIdePlatform) {
         case bpWin32: return IdePackages();
         case bpWin64:
-            if (!FHas64BitIde) throw EBorRADException(L"This installation has no 64-bit IDE");
+            if (!FHas64BitIde) RAISE(EBorRADException, L"This installation has no 64-bit IDE");
             if (!FIdePackages64) FIdePackages64 = std::make_unique<TBorRADToolIdePackages>(*this, bpWin64);
             return *FIdePackages64;
         default: break;
     }
-    throw EBorRADException(L"No IDE of this installation loads packages for " + PlatformFolderName(AIdePlatform));
+    RAISE(EBorRADException, L"No IDE of this installation loads packages for " + PlatformFolderName(AIdePlatform));
 }
 
 bool TBorRADToolInstallation::HasIdeFor(TBDSPlatform APlatform) const {

@@ -8,7 +8,7 @@
 
 void TBorRADToolInstallation::RequireTool(TCommandLineTool Tool) const {
     if (!CommandLineTools().Contains(Tool))
-        throw EBorRADException(Text::Format(L"%ls not found", CommandLineToolExeName(Tool)));
+        RAISE(EBorRADException, Text::Format(L"%ls not found", CommandLineToolExeName(Tool)));
 }
 
 template <typename T>
@@ -56,7 +56,7 @@ TDCC32& TBorRADToolInstallation::DelphiCompiler(TBDSPlatform APlatform) {
     if (APlatform == bpWin32) return DCC();
     // The classic kinds have no compiler for another platform; RequirePlatform says so for them.
     RequirePlatform(APlatform);
-    throw EBorRADException(L"This installation cannot generate binaries for an unknown platform");
+    RAISE(EBorRADException, L"This installation cannot generate binaries for an unknown platform");
 }
 
 void TBorRADToolInstallation::SetDCC(std::unique_ptr<TDCC32> Value) { FDCC = std::move(Value); }
@@ -108,14 +108,14 @@ bool TBorRADToolInstallation::CompilePackage(const std::wstring& PackageName, co
                                              const std::wstring& DCPPath) {
     const std::wstring ext = Text::ExtractFileExt(PackageName);
     if (Text::SameText(ext, L".dpk")) return BuildDelphiPackage(PackageName, BPLPath, DCPPath);
-    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+    RAISE(EBorRADException, Text::Format(L"%ls not a known package extension", ext.c_str()));
 }
 
 bool TBorRADToolInstallation::InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                              const std::wstring& DCPPath) {
     const std::wstring ext = Text::ExtractFileExt(PackageName);
     if (Text::SameText(ext, L".dpk")) return CompileAndRegisterDelphiPackage(PackageName, BPLPath, DCPPath);
-    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+    RAISE(EBorRADException, Text::Format(L"%ls not a known package extension", ext.c_str()));
 }
 
 bool TBorRADToolInstallation::CompilePackage(const std::wstring& PackageName, const std::wstring& BPLPath,
@@ -123,7 +123,7 @@ bool TBorRADToolInstallation::CompilePackage(const std::wstring& PackageName, co
     if (APlatform == bpWin32) return CompilePackage(PackageName, BPLPath, DCPPath);
     const std::wstring ext = Text::ExtractFileExt(PackageName);
     if (Text::SameText(ext, L".dpk")) return BuildDelphiPackage(PackageName, BPLPath, DCPPath, L"", APlatform);
-    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+    RAISE(EBorRADException, Text::Format(L"%ls not a known package extension", ext.c_str()));
 }
 
 bool TBorRADToolInstallation::InstallPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
@@ -131,7 +131,7 @@ bool TBorRADToolInstallation::InstallPackage(const std::wstring& PackageName, co
     if (APlatform == bpWin32) return InstallPackage(PackageName, BPLPath, DCPPath);
     const std::wstring ext = Text::ExtractFileExt(PackageName);
     if (Text::SameText(ext, L".dpk")) return CompileAndRegisterDelphiPackage(PackageName, BPLPath, DCPPath, APlatform);
-    throw EBorRADException(Text::Format(L"%ls not a known package extension", ext.c_str()));
+    RAISE(EBorRADException, Text::Format(L"%ls not a known package extension", ext.c_str()));
 }
 
 bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
@@ -149,7 +149,7 @@ bool TBorRADToolInstallation::BuildDelphiPackage(const std::wstring& PackageName
                                                  TBDSPlatform APlatform) {
     EmitOutput(Text::Format(L"Compiling package %ls", PackageName.c_str()));
     if (!IsPackageSourceFile(PackageName))
-        throw EBorRADException(Text::Format(L"%ls not a Delphi package source file", PackageName.c_str()));
+        RAISE(EBorRADException, Text::Format(L"%ls not a Delphi package source file", PackageName.c_str()));
     const bool ok = DelphiCompiler(APlatform).MakePackage(PackageName, BPLPath, DCPPath, ExtraOptions, false);
     EmitOutput(ok ? L"Compilation success" : L"Compilation failure");
     return ok;
@@ -166,7 +166,7 @@ bool TBorRADToolInstallation::CompileAndRegisterDelphiPackage(const std::wstring
     bool runOnly = false;
     std::wstring description;
     ReadPackageSourceInfo(PackageName, runOnly, nullptr, &description);
-    if (runOnly) throw EBorRADException(L"A run-only package cannot be installed");
+    if (runOnly) RAISE(EBorRADException, L"A run-only package cannot be installed");
     // Without an IDE that loads the platform's packages this raises before anything is compiled.
     (void)IdePackages(APlatform);
     bool ok = APlatform == bpWin32 ? BuildDelphiPackage(PackageName, BPLPath, DCPPath)

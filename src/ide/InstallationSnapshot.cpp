@@ -62,13 +62,13 @@ const TNamedStatus kStatuses[] = {{TSnapshotStatus::ssRecording, L"recording"},
 HKEY RootOfName(const std::wstring& name) {
     for (const auto& row : kRoots)
         if (name == row.Name) return row.Root;
-    throw ESnapshotError(L"unknown registry root \"" + name + L"\"");
+    RAISE(ESnapshotError, L"unknown registry root \"" + name + L"\"");
 }
 
 std::wstring RootName(HKEY root) {
     for (const auto& row : kRoots)
         if (row.Root == root) return row.Name;
-    throw ESnapshotError(L"a snapshot cannot name this registry root");
+    RAISE(ESnapshotError, L"a snapshot cannot name this registry root");
 }
 
 TJsonValue TypeToJson(DWORD type) {
@@ -80,12 +80,12 @@ TJsonValue TypeToJson(DWORD type) {
 DWORD TypeOfJson(const TJsonValue& json) {
     if (json.Kind() == TJsonValue::TKind::jkNumber) {
         const int64_t n = json.AsInt64();
-        if (n < 0 || n > 0xFFFFFFFFll) throw ESnapshotError(L"registry value type out of range");
+        if (n < 0 || n > 0xFFFFFFFFll) RAISE(ESnapshotError, L"registry value type out of range");
         return static_cast<DWORD>(n);
     }
     for (const auto& row : kTypes)
         if (json.AsString() == row.Name) return row.Type;
-    throw ESnapshotError(L"unknown registry value type \"" + json.AsString() + L"\"");
+    RAISE(ESnapshotError, L"unknown registry value type \"" + json.AsString() + L"\"");
 }
 
 std::wstring KindName(TPlaceKind kind) {
@@ -97,7 +97,7 @@ std::wstring KindName(TPlaceKind kind) {
 TPlaceKind KindOfName(const std::wstring& name) {
     for (const auto& row : kKinds)
         if (name == row.Name) return row.Kind;
-    throw ESnapshotError(L"unknown place kind \"" + name + L"\"");
+    RAISE(ESnapshotError, L"unknown place kind \"" + name + L"\"");
 }
 
 std::wstring StatusName(TSnapshotStatus status) {
@@ -109,7 +109,7 @@ std::wstring StatusName(TSnapshotStatus status) {
 TSnapshotStatus StatusOfName(const std::wstring& name) {
     for (const auto& row : kStatuses)
         if (name == row.Name) return row.Status;
-    throw ESnapshotError(L"unknown snapshot status \"" + name + L"\"");
+    RAISE(ESnapshotError, L"unknown snapshot status \"" + name + L"\"");
 }
 
 // ---- bytes as hexadecimal digits ----
@@ -131,9 +131,9 @@ std::string FromHex(const std::wstring& hex) {
         if (c >= L'0' && c <= L'9') return c - L'0';
         if (c >= L'a' && c <= L'f') return c - L'a' + 10;
         if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-        throw ESnapshotError(L"\"" + hex + L"\" is not hexadecimal");
+        RAISE(ESnapshotError, L"\"" + hex + L"\" is not hexadecimal");
     };
-    if (hex.size() % 2) throw ESnapshotError(L"\"" + hex + L"\" has an odd number of hexadecimal digits");
+    if (hex.size() % 2) RAISE(ESnapshotError, L"\"" + hex + L"\" has an odd number of hexadecimal digits");
     std::string bytes(hex.size() / 2, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
@@ -187,10 +187,10 @@ TPlaceState StateOfJson(TPlaceKind kind, const TJsonValue& json, std::wstring* c
             state.Data = FromHex(json[L"hex"].AsString());
     } else {
         const int64_t size = json[L"size"].AsInt64();
-        if (size < 0) throw ESnapshotError(L"negative file size");
+        if (size < 0) RAISE(ESnapshotError, L"negative file size");
         state.Size = static_cast<uint64_t>(size);
         state.Data = FromHex(json[L"md5"].AsString());
-        if (state.Data.size() != 16) throw ESnapshotError(L"an MD5 digest has 16 bytes");
+        if (state.Data.size() != 16) RAISE(ESnapshotError, L"an MD5 digest has 16 bytes");
         if (copy)
             if (const TJsonValue* c = json.Find(L"copy")) *copy = c->AsString();
     }
@@ -219,12 +219,12 @@ TSnapshotEntry EntryOfJson(const TJsonValue& json) {
         if (entry.Place.Kind == TPlaceKind::pkRegistryValue) entry.Place.Name = json[L"name"].AsString();
     } else {
         entry.Place.Path = json[L"path"].AsString();
-        if (entry.Place.Path.empty()) throw ESnapshotError(L"a file or folder without a path");
+        if (entry.Place.Path.empty()) RAISE(ESnapshotError, L"a file or folder without a path");
     }
     entry.Before = StateOfJson(entry.Place.Kind, json[L"before"], &entry.Copy);
     if (entry.Place.Kind == TPlaceKind::pkFile && entry.Before.Present &&
         (entry.Copy.empty() || entry.Copy.find_first_of(L"\\/:") != std::wstring::npos))
-        throw ESnapshotError(L"file " + entry.Place.Path + L" has no copy of its contents");
+        RAISE(ESnapshotError, L"file " + entry.Place.Path + L" has no copy of its contents");
     if (const TJsonValue* after = json.Find(L"after")) entry.After = StateOfJson(entry.Place.Kind, *after, nullptr);
     return entry;
 }
@@ -282,7 +282,7 @@ TInstallationSnapshot SnapshotOfJson(const TJsonValue& json) {
     snapshot.CopiesFolder = json[L"copies"].AsString();
     if (snapshot.CopiesFolder.find(L':') != std::wstring::npos || snapshot.CopiesFolder.find(L"..") != std::wstring::npos ||
         snapshot.CopiesFolder.starts_with(L"\\"))
-        throw ESnapshotError(L"the copies folder must lie beside the snapshot file");
+        RAISE(ESnapshotError, L"the copies folder must lie beside the snapshot file");
     if (const TJsonValue* undone = json.Find(L"undone")) {
         snapshot.Undone = undone->AsString();
         if (const TJsonValue* skipped = json.Find(L"skipped"))
@@ -291,7 +291,7 @@ TInstallationSnapshot SnapshotOfJson(const TJsonValue& json) {
     for (const auto& place : json[L"places"].Items()) snapshot.Entries.push_back(EntryOfJson(place));
     if (snapshot.Status != TSnapshotStatus::ssRecording)
         for (const auto& entry : snapshot.Entries)
-            if (!entry.After) throw ESnapshotError(L"a complete snapshot lacks the state after the run of a place");
+            if (!entry.After) RAISE(ESnapshotError, L"a complete snapshot lacks the state after the run of a place");
     return snapshot;
 }
 
@@ -350,12 +350,12 @@ TSnapshotFile TSnapshotFile::FromJson(std::wstring FileName, const TJsonValue& J
     try {
         if (Json.Kind() != TJsonValue::TKind::jkObject || !Json.Find(L"format") ||
             Json[L"format"].Kind() != TJsonValue::TKind::jkString || Json[L"format"].AsString() != kFormat)
-            throw ESnapshotError(L"not an undo snapshot");
+            RAISE(ESnapshotError, L"not an undo snapshot");
         if (Json[L"version"].AsInt64() != kFormatVersion)
-            throw ESnapshotError(L"format version " + std::to_wstring(Json[L"version"].AsInt64()) + L" is not known");
+            RAISE(ESnapshotError, L"format version " + std::to_wstring(Json[L"version"].AsInt64()) + L" is not known");
         for (const auto& snapshot : Json[L"snapshots"].Items()) file.FSnapshots.push_back(SnapshotOfJson(snapshot));
     } catch (const Exception& e) {
-        throw ESnapshotError(L"The undo snapshot " + file.FFileName + L" cannot be read: " + e.Message());
+        RAISE(ESnapshotError, L"The undo snapshot " + file.FFileName + L" cannot be read: " + e.Message());
     }
     return file;
 }
@@ -366,7 +366,7 @@ TSnapshotFile TSnapshotFile::Load(const std::wstring& FileName) {
     try {
         json = TJsonValue::Parse(bytes);
     } catch (const EJsonError& e) {
-        throw ESnapshotError(L"The undo snapshot " + FileName + L" cannot be read: " + e.Message());
+        RAISE(ESnapshotError, L"The undo snapshot " + FileName + L" cannot be read: " + e.Message());
     }
     return FromJson(FileName, json);
 }
@@ -417,7 +417,7 @@ void TSnapshotRecorder::Finish() {
     FFinished = true;
     TSnapshotFile file = TSnapshotFile::Load(FFileName);
     if (FIndex >= file.Snapshots().size())
-        throw ESnapshotError(L"The undo snapshot " + FFileName + L" no longer holds the snapshot of this run");
+        RAISE(ESnapshotError, L"The undo snapshot " + FFileName + L" no longer holds the snapshot of this run");
     TInstallationSnapshot& snapshot = file.Snapshots()[FIndex];
     const TSnapshotPlaces places = snapshot.Places();
     TPlaceStates after = places.Capture(FScope);

@@ -124,11 +124,11 @@ std::vector<TSnapshotTarget> TSnapshotUndo::OfRun(const std::wstring& LogFolder,
 std::vector<TSnapshotTarget> TSnapshotUndo::OfLog(const std::wstring& LogFolder, const std::wstring& LogName) {
     std::wstring name = Text::Trim(LogName);
     if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos)
-        throw ESnapshotError(L"\"" + LogName + L"\" is not the name of a log file of the Log folder");
+        RAISE(ESnapshotError, L"\"" + LogName + L"\" is not the name of a log file of the Log folder");
     if (!Text::EndsWithNoCase(name, L".log")) name += L".log";
     const std::wstring fileName = TSnapshotFile::PathForLog(Text::IncludeTrailingPathDelimiter(LogFolder) + name);
     if (!FileSystem::FileExists(fileName))
-        throw ESnapshotError(L"There is no undo snapshot for the log " + name + L" (" + fileName + L" is missing)");
+        RAISE(ESnapshotError, L"There is no undo snapshot for the log " + name + L" (" + fileName + L" is missing)");
     const TSnapshotFile file = TSnapshotFile::Load(fileName);
     std::vector<TSnapshotTarget> targets;
     for (size_t i = file.Snapshots().size(); i-- > 0;)
@@ -140,7 +140,7 @@ TSnapshotUndo::TSnapshotUndo(std::vector<TSnapshotTarget> Targets) {
     for (TSnapshotTarget& target : Targets) {
         const TSnapshotFile file = TSnapshotFile::Load(target.FileName);
         if (target.Index >= file.Snapshots().size())
-            throw ESnapshotError(L"The undo snapshot " + target.FileName + L" has no snapshot number " +
+            RAISE(ESnapshotError, L"The undo snapshot " + target.FileName + L" has no snapshot number " +
                                  std::to_wstring(target.Index + 1));
         TInstallationSnapshot snapshot = file.Snapshots()[target.Index];
         if (snapshot.Status == TSnapshotStatus::ssUndone) continue;
@@ -195,7 +195,7 @@ void TSnapshotUndo::Apply(const std::function<void(const TUndoStep&)>& Report) {
             if (d.Decision != TDecision::dRestore || e.Place.Kind != TPlaceKind::pkFile || !e.Before.Present) continue;
             const std::wstring copy = loaded.CopiesFolder + L"\\" + e.Copy;
             if (!(TSnapshotPlaces::FileState(copy) == e.Before))
-                throw ESnapshotError(L"The copy " + copy + L" of " + e.Place.Path +
+                RAISE(ESnapshotError, L"The copy " + copy + L" of " + e.Place.Path +
                                      L" is missing or no longer matches the snapshot; nothing of " +
                                      snapshot.Header.IdeName + L" was undone");
         }

@@ -138,7 +138,7 @@ private:
         // A condition of any length is named by its beginning.
         constexpr size_t shown = 200;
         const std::wstring text = FText.size() <= shown ? std::wstring(FText) : std::wstring(FText.substr(0, shown)) + L"...";
-        throw EMsBuildError(L"Invalid condition \"" + text + L"\": " + reason);
+        RAISE(EMsBuildError, L"Invalid condition \"" + text + L"\": " + reason);
     }
 
     void Advance() {

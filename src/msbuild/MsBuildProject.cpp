@@ -130,7 +130,7 @@ std::optional<bool> TMsBuildProject::Condition(const XmlNode& element, const std
         // Relative paths in Exists() are taken from the project's folder, also inside imported files.
         return MsBuild::EvaluateCondition(element.Attribute(L"Condition"), lookup, Text::ExtractFileDir(FFileName));
     } catch (const EMsBuildError& e) {
-        if (!FOnUnevaluated) throw EMsBuildError(e.Message() + L" in \"" + file + L"\" (element <" + element.Name() + L">)");
+        if (!FOnUnevaluated) RAISE(EMsBuildError, e.Message() + L" in \"" + file + L"\" (element <" + element.Name() + L">)");
         FCannotEvaluate = e.Message();
         return std::nullopt;
     }
@@ -207,7 +207,7 @@ void TMsBuildProject::Evaluate() {
 void TMsBuildProject::EvaluateFile(const XmlDocument& doc, const std::wstring& fullPath, bool isMain) {
     const XmlNode& root = doc.Root();
     if (root.LocalName() != L"Project")
-        throw EMsBuildError(L"\"" + fullPath + L"\" is not an MSBuild project: its root element is <" + root.Name() + L">");
+        RAISE(EMsBuildError, L"\"" + fullPath + L"\" is not an MSBuild project: its root element is <" + root.Name() + L">");
     SetThisFile(fullPath);
     EvaluateChildren(root, fullPath, isMain);
 }

@@ -25,7 +25,7 @@ std::vector<const XmlNode*> Elements(const XmlDocument& doc) {
 TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project, TProjectFileText& text)
     : FProject(project), FText(&text) {
     if (&text.Document() != &project.Document())
-        throw EMsBuildError(L"\"" + project.FileName() + L"\" was evaluated on another document than the one edited");
+        RAISE(EMsBuildError, L"\"" + project.FileName() + L"\" was evaluated on another document than the one edited");
 }
 
 TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project) : FProject(project) {
@@ -33,7 +33,7 @@ TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project) :
     FText = FOwnText.get();
     // The same document, so that the elements the evaluation bound are the ones edited here.
     if (FText->Document().SaveToBytes() != project.Document().SaveToBytes())
-        throw EMsBuildError(L"\"" + project.FileName() + L"\" changed while it was being edited");
+        RAISE(EMsBuildError, L"\"" + project.FileName() + L"\" changed while it was being edited");
 }
 
 const XmlNode& TMsBuildPropertyEditor::Counterpart(const XmlNode& node) const {
@@ -42,7 +42,7 @@ const XmlNode& TMsBuildPropertyEditor::Counterpart(const XmlNode& node) const {
     const std::vector<const XmlNode*> ours = Elements(FText->Document());
     for (size_t i = 0; i < theirs.size() && i < ours.size(); ++i)
         if (theirs[i] == &node) return *ours[i];
-    throw EMsBuildError(L"The element <" + node.Name() + L"> is not part of \"" + FProject.FileName() + L"\"");
+    RAISE(EMsBuildError, L"The element <" + node.Name() + L"> is not part of \"" + FProject.FileName() + L"\"");
 }
 
 bool TMsBuildPropertyEditor::SetProperty(const std::wstring& Name, const std::wstring& Value) {
@@ -53,7 +53,7 @@ bool TMsBuildPropertyEditor::SetProperty(const std::wstring& Name, const std::ws
     }
     const XmlNode* group = FProject.FirstPropertyGroup();
     if (!group)
-        throw EMsBuildError(Text::Format(L"Unable to locate the XML element for MSBuild property \"%ls\"", Name.c_str()));
+        RAISE(EMsBuildError, Text::Format(L"Unable to locate the XML element for MSBuild property \"%ls\"", Name.c_str()));
     FText->AppendElement(Counterpart(*group), Name, Value);
     return true;
 }

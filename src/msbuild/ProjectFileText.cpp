@@ -127,7 +127,7 @@ void TProjectFileText::CountLines() {
 }
 
 void TProjectFileText::Fail(const std::wstring& what) const {
-    throw EXmlError(L"\"" + FSourceName + L"\" cannot be changed: " + what);
+    RAISE(EXmlError, L"\"" + FSourceName + L"\" cannot be changed: " + what);
 }
 
 size_t TProjectFileText::Index(const XmlSourcePosition& position) const {

@@ -9,11 +9,11 @@ TBorlandCommandLineTool::TBorlandCommandLineTool(std::wstring ABinDirectory, boo
                                                  TCompilerSettingsFormat ACompilerSettingsFormat)
     : FBinDirectory(std::move(ABinDirectory)), FCompilerSettingsFormat(ACompilerSettingsFormat), FLongPathBug(ALongPathBug) {}
 
-std::wstring TBorlandCommandLineTool::GetExeName() const { throw EAbstractError(); }
+std::wstring TBorlandCommandLineTool::GetExeName() const { RAISE(EAbstractError); }
 
 std::wstring TBorlandCommandLineTool::GetOutput() const {
     if (FOutputCallback)
-        throw ECommandLineToolError(Text::Format(L"%ls: Output invalid, when OutputCallback assigned.", GetExeName().c_str()));
+        RAISE(ECommandLineToolError, Text::Format(L"%ls: Output invalid, when OutputCallback assigned.", GetExeName().c_str()));
     return FOutput;
 }
 

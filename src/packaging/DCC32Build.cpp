@@ -41,7 +41,7 @@ bool StrToBoolean(const std::wstring& s) {
         if (Text::SameText(s, t)) return true;
     for (const wchar_t* f : {L"0", L"false", L"no", L"f", L"n"})
         if (Text::SameText(s, f)) return false;
-    throw EConvertError(Text::Format(L"Unable to convert the string \"%ls\" to a boolean", s.c_str()));
+    RAISE(EConvertError, Text::Format(L"Unable to convert the string \"%ls\" to a boolean", s.c_str()));
 }
 
 bool SameFolder(const std::wstring& a, const std::wstring& b) {

@@ -9,7 +9,7 @@
 void TGenerator::Dpk(TTipoInstalacao TipoInstalacao, const std::wstring& DirRoot, int Version, bool Mobile) {
     // No package belongs to an installation without a product line.
     if (TipoInstalacao != TTipoInstalacao::UniGui && TipoInstalacao != TTipoInstalacao::Cloud)
-        throw Exception(L"Tipo de instalação sem pacote a gerar.");
+        RAISE(Exception, L"Tipo de instalação sem pacote a gerar.");
     const bool uniGui = TipoInstalacao == TTipoInstalacao::UniGui;
 
     const std::wstring sources = DirRoot + L"Sources\\";
@@ -19,7 +19,7 @@ void TGenerator::Dpk(TTipoInstalacao TipoInstalacao, const std::wstring& DirRoot
         for (int i = units->Count() - 1; i >= 0; --i)
             if ((*units)[i].find(L"Unim") != std::wstring::npos) units->Delete(i);
     }
-    if (units->Empty()) throw Exception(L"Nenhum arquivo [.pas] localizado no diretório [" + sources + L"]");
+    if (units->Empty()) RAISE(Exception, L"Nenhum arquivo [.pas] localizado no diretório [" + sources + L"]");
 
     const std::wstring version = std::to_wstring(Version);
     const std::wstring baseName = uniGui ? L"TUniTarvex" : L"TCloudTarvex";
@@ -65,7 +65,7 @@ void TGenerator::Dpk(TTipoInstalacao TipoInstalacao, const std::wstring& DirRoot
         // The file is ANSI text: a name the code page cannot hold would come out as a look-alike, which may
         // name another file, so it stops the generator before anything is written.
         if (!Text::TryToCodePageExact(key, CP_ACP))
-            throw Exception(L"O nome do arquivo [" + sources + key + L"] não pode ser escrito na página de código ANSI do " +
+            RAISE(Exception, L"O nome do arquivo [" + sources + key + L"] não pode ser escrito na página de código ANSI do " +
                             L"sistema (" + std::to_wstring(Text::ActualCodePage(CP_ACP)) +
                             L"); renomeie o arquivo. Nenhum pacote foi gerado.");
         std::wstring unit = key;

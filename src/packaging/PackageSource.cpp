@@ -111,7 +111,7 @@ std::wstring CompiledPackageFileName(const std::wstring& OutputPath, const std::
         ReadPackageSourceInfo(ProjectFileName, runOnly, &suffix, nullptr, &automatic);
         if (automatic) {
             if (LibSuffixAuto.empty())
-                throw ECompilerUtilsException(Text::Format(
+                RAISE(ECompilerUtilsException, Text::Format(
                     L"%ls has the library suffix AUTO, which its compiler does not name", ProjectFileName.c_str()));
             suffix = LibSuffixAuto;
         }
@@ -123,7 +123,7 @@ std::wstring CompiledPackageFileName(const std::wstring& OutputPath, const std::
     } else if (Text::SameText(extension, L".bpr")) {
         name = baseName + L".exe";
     } else {
-        throw ECompilerUtilsException(Text::Format(L"%ls not a known project extension", extension.c_str()));
+        RAISE(ECompilerUtilsException, Text::Format(L"%ls not a known project extension", extension.c_str()));
     }
     return Text::IncludeTrailingPathDelimiter(OutputPath) + name;
 }

@@ -80,13 +80,13 @@ std::wstring DbConnection::OdbcDriverName() const {
     std::wstring given = FParams.Values(L"ODBCDriver");
     if (!given.empty()) return given;
     std::wstring driverID = FParams.Values(L"DriverID");
-    if (driverID.empty()) throw Exception(L"The connection has no DriverID parameter");
+    if (driverID.empty()) RAISE(Exception, L"The connection has no DriverID parameter");
     if (!IsKnownDriverID(driverID))
-        throw Exception(L"No ODBC driver is known for the driver identifier \"" + driverID +
+        RAISE(Exception, L"No ODBC driver is known for the driver identifier \"" + driverID +
                         L"\"; name one with the ODBCDriver parameter");
     for (const auto& name : Environment().DriverNames())
         if (FitsDriverID(driverID, name)) return name;
-    throw Exception(L"No ODBC driver for the driver identifier \"" + driverID + L"\" is installed");
+    RAISE(Exception, L"No ODBC driver for the driver identifier \"" + driverID + L"\" is installed");
 }
 
 std::wstring DbConnection::ConnectionString() const {

@@ -13,7 +13,7 @@ bool IsNameStart(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c
 bool IsNameChar(wchar_t c) { return IsNameStart(c) || (c >= L'0' && c <= L'9'); }
 
 [[noreturn]] void NotAnInteger(const std::wstring& text) {
-    throw EConvertError(L"'" + text + L"' is not a valid integer value");
+    RAISE(EConvertError, L"'" + text + L"' is not a valid integer value");
 }
 
 long long TextToLargeInt(const std::wstring& raw) {
@@ -23,13 +23,13 @@ long long TextToLargeInt(const std::wstring& raw) {
     errno = 0;
     long long n = std::wcstoll(text.c_str(), &end, 10);
     if (*end == L'\0') {
-        if (errno == ERANGE) throw EConvertError(L"'" + raw + L"' is out of the integer range");
+        if (errno == ERANGE) RAISE(EConvertError, L"'" + raw + L"' is out of the integer range");
         return n;
     }
     // Decimal text (NUMERIC columns): the whole part, as the number is truncated towards zero.
     double d = std::wcstod(text.c_str(), &end);
     if (*end != L'\0' || !std::isfinite(d)) NotAnInteger(raw);
-    if (d >= 9.2e18 || d <= -9.2e18) throw EConvertError(L"'" + raw + L"' is out of the integer range");
+    if (d >= 9.2e18 || d <= -9.2e18) RAISE(EConvertError, L"'" + raw + L"' is out of the integer range");
     return static_cast<long long>(d);
 }
 
@@ -59,18 +59,18 @@ long long DbField::AsLargeInt() const {
     case OdbcValueKind::Integer: return FValue.Integer;
     case OdbcValueKind::Float:
         if (!std::isfinite(FValue.Float) || std::fabs(FValue.Float) >= 9.2e18)
-            throw EConvertError(L"The value of field " + FName + L" is out of the integer range");
+            RAISE(EConvertError, L"The value of field " + FName + L" is out of the integer range");
         return static_cast<long long>(FValue.Float);
     case OdbcValueKind::Text: return TextToLargeInt(FValue.Text);
     case OdbcValueKind::DateTime: break;
     }
-    throw EConvertError(L"The date-time value of field " + FName + L" cannot be read as an integer");
+    RAISE(EConvertError, L"The date-time value of field " + FName + L" cannot be read as an integer");
 }
 
 int DbField::AsInteger() const {
     long long n = AsLargeInt();
     if (n < INT_MIN || n > INT_MAX)
-        throw EConvertError(L"The value " + std::to_wstring(n) + L" of field " + FName + L" does not fit a 32-bit integer");
+        RAISE(EConvertError, L"The value " + std::to_wstring(n) + L" of field " + FName + L" does not fit a 32-bit integer");
     return static_cast<int>(n);
 }
 
@@ -101,7 +101,7 @@ TDateTime DbField::AsDateTime() const {
         break;
     }
     }
-    throw EConvertError(L"'" + FValue.Text + L"' is not a valid date and time");
+    RAISE(EConvertError, L"'" + FValue.Text + L"' is not a valid date and time");
 }
 
 DbQuery::DbQuery(DbConnection& connection) : FConnection(connection) {}
@@ -152,7 +152,7 @@ DbParam& DbQuery::ParamByName(std::wstring_view name) {
     bool inStatement = false;
     for (const auto& n : PrepareText(FSQL.Text()).Names)
         if (Text::SameText(n, name)) inStatement = true;
-    if (!inStatement) throw Exception(L"Parameter [" + std::wstring(name) + L"] not found");
+    if (!inStatement) RAISE(Exception, L"Parameter [" + std::wstring(name) + L"] not found");
     for (auto& p : FParams)
         if (Text::SameText(p->Name(), name)) return *p;
     FParams.push_back(std::make_unique<DbParam>(std::wstring(name)));
@@ -162,7 +162,7 @@ DbParam& DbQuery::ParamByName(std::wstring_view name) {
 void DbQuery::Run() {
     Close();
     const std::wstring text = FSQL.Text();
-    if (Text::Trim(text).empty()) throw Exception(L"The statement text is empty");
+    if (Text::Trim(text).empty()) RAISE(Exception, L"The statement text is empty");
     Prepared prepared = PrepareText(text);
     std::vector<std::optional<std::wstring>> values;
     for (const auto& name : prepared.Names) {
@@ -189,14 +189,14 @@ void DbQuery::Open() {
     int count = FStatement->ColumnCount();
     if (count == 0) {
         Close();
-        throw Exception(L"The statement returned no result set");
+        RAISE(Exception, L"The statement returned no result set");
     }
     for (int c = 1; c <= count; ++c) FColumns.push_back(FStatement->Describe(c));
     Next();
 }
 
 void DbQuery::Next() {
-    if (!FStatement) throw Exception(L"The query is not open");
+    if (!FStatement) RAISE(Exception, L"The query is not open");
     FFields.clear();
     FEof = !FStatement->Fetch();
     ReadRow();
@@ -219,12 +219,12 @@ void DbQuery::Close() noexcept {
 
 const DbField& DbQuery::Fields(int index) const {
     if (index < 0 || index >= static_cast<int>(FFields.size()))
-        throw EListError(L"Field index out of range (" + std::to_wstring(index) + L")");
+        RAISE(EListError, L"Field index out of range (" + std::to_wstring(index) + L")");
     return FFields[static_cast<size_t>(index)];
 }
 
 const DbField& DbQuery::FieldByName(std::wstring_view name) const {
     for (size_t c = 0; c < FColumns.size(); ++c)
         if (Text::SameText(FColumns[c].Name, name)) return FFields[c];
-    throw Exception(L"Field '" + std::wstring(name) + L"' not found");
+    RAISE(Exception, L"Field '" + std::wstring(name) + L"' not found");
 }

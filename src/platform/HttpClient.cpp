@@ -54,7 +54,7 @@ void CheckHeader(const HttpHeader& header) {
         problem = L"its name holds a colon";
     else if (BreaksHeaderLine(header.Value))
         problem = L"its value holds a line break or NUL";
-    if (problem) throw Exception(L"The HTTP header \"" + Visible(header.Name) + L"\" cannot be sent: " + problem);
+    if (problem) RAISE(Exception, L"The HTTP header \"" + Visible(header.Name) + L"\" cannot be sent: " + problem);
 }
 
 // Text in the code page; characters it cannot hold become "&#N;" (N the Unicode code point).
@@ -123,7 +123,7 @@ HttpResponse HttpClient::Execute(std::wstring_view method, const std::wstring& u
                                  const HttpHeaders& extraHeaders) {
     // Every text that goes into the request head is checked before anything is sent.
     if (BreaksHeaderLine(FUserAgent))
-        throw Exception(L"The HTTP user agent \"" + Visible(FUserAgent) + L"\" cannot be sent: it holds a line break or NUL");
+        RAISE(Exception, L"The HTTP user agent \"" + Visible(FUserAgent) + L"\" cannot be sent: it holds a line break or NUL");
     for (const auto& h : FCustomHeaders) CheckHeader(h);
     for (const auto& h : extraHeaders) CheckHeader(h);
 

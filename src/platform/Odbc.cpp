@@ -63,12 +63,12 @@ void OdbcCheck(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const wch
     std::wstring text = OdbcDiagnosticText(handleType, handle, &state, &native);
     if (text.empty())
         text = std::wstring(call) + L" failed (" + (rc == SQL_INVALID_HANDLE ? L"invalid handle" : L"result " + std::to_wstring(rc)) + L")";
-    throw EOdbcError(text, state, native);
+    RAISE(EOdbcError, text, state, native);
 }
 
 OdbcEnvironment::OdbcEnvironment() {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, FEnv.put());
-    if (!Succeeded(rc)) throw EOdbcError(L"SQLAllocHandle(SQL_HANDLE_ENV) failed: ODBC is not available", L"", 0);
+    if (!Succeeded(rc)) RAISE(EOdbcError, L"SQLAllocHandle(SQL_HANDLE_ENV) failed: ODBC is not available", L"", 0);
     OdbcCheck(SQLSetEnvAttr(FEnv.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, FEnv.get(), L"SQLSetEnvAttr");
 }
@@ -200,7 +200,7 @@ OdbcValue OdbcStatement::GetValue(int column, SQLSMALLINT sqlType) {
         value.Kind = OdbcValueKind::DateTime;
         TDateTime date = 0;
         if (ts.year != 0 && !DateTime::TryEncodeDate(ts.year, ts.month, ts.day, date))
-            throw EOdbcError(L"The driver returned an impossible date", L"22007", 0);
+            RAISE(EOdbcError, L"The driver returned an impossible date", L"22007", 0);
         value.DateTime = date + (date < 0 ? -1 : 1) *
                                     DateTime::EncodeTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000));
         return value;

@@ -22,7 +22,7 @@ void Fill(void* buffer, std::size_t size) {
 }
 
 std::uint32_t Uniform(std::uint32_t bound) {
-    if (bound == 0) throw Exception(L"SecureRandom::Uniform: the bound must be at least 1");
+    if (bound == 0) RAISE(Exception, L"SecureRandom::Uniform: the bound must be at least 1");
     // Accept only draws below the largest multiple of bound that fits in 32 bits; the rest would
     // favour the low values.
     const std::uint64_t range = std::uint64_t{1} << 32;

@@ -24,7 +24,7 @@ using CreateXmlReaderFn = HRESULT(WINAPI*)(REFIID riid, void** ppvObject, IMallo
 CreateXmlReaderFn XmlLiteCreateReader() {
     static unique_hmodule module = SystemLibrary::Load(L"xmllite.dll");
     static CreateXmlReaderFn create = SystemLibrary::Function<CreateXmlReaderFn>(module, "CreateXmlReader");
-    if (!create) throw EXmlError(L"The XML parser xmllite.dll cannot be loaded: " + SystemErrorMessage(GetLastError()));
+    if (!create) RAISE(EXmlError, L"The XML parser xmllite.dll cannot be loaded: " + SystemErrorMessage(GetLastError()));
     return create;
 }
 
@@ -266,7 +266,7 @@ private:
         FReader->GetLineNumber(&line);
         FReader->GetLinePosition(&column);
         const XmlSourcePosition at = InSource(line, column);
-        throw EXmlError(Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u (error 0x%08lX)",
+        RAISE(EXmlError, Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u (error 0x%08lX)",
                                      FSource.c_str(), Describe(hr).c_str(), at.Line, at.Column, static_cast<unsigned long>(hr)));
     }
 
@@ -299,7 +299,7 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
     // The outline first: a text that ends early must never reach the parser (see XmlStructure.h).
     const XmlStructure::Layout layout = XmlStructure::DetectLayout(bytes);
     if (const auto problem = XmlStructure::Check(bytes, layout))
-        throw EXmlError(Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u", sourceName.c_str(),
+        RAISE(EXmlError, Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u", sourceName.c_str(),
                                      problem->What.c_str(), problem->Line, problem->Column));
 
     // Whitespace before the root element is kept as a node and not handed to the parser.
@@ -337,11 +337,11 @@ std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, 
     TBytesStream stream(parsed);
     ComPtr<IXmlReader> reader;
     HRESULT hr = XmlLiteCreateReader()(__uuidof(IXmlReader), reader.put_void(), nullptr);
-    if (FAILED(hr)) throw EXmlError(Text::Format(L"The XML parser cannot be created (error 0x%08lX)", static_cast<unsigned long>(hr)));
+    if (FAILED(hr)) RAISE(EXmlError, Text::Format(L"The XML parser cannot be created (error 0x%08lX)", static_cast<unsigned long>(hr)));
     // Project files never need a document type definition; refusing them also rules out entity expansion.
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
     hr = reader->SetInput(&stream);
-    if (FAILED(hr)) throw EXmlError(Text::Format(L"\"%ls\" cannot be read as XML (error 0x%08lX)", sourceName.c_str(), static_cast<unsigned long>(hr)));
+    if (FAILED(hr)) RAISE(EXmlError, Text::Format(L"\"%ls\" cannot be read as XML (error 0x%08lX)", sourceName.c_str(), static_cast<unsigned long>(hr)));
     XmlTreeBuilder(*doc, reader.get(), sourceName, parsed.size(), skipped, ascii ? &*ascii : nullptr).Run();
     // The declaration as written, not as the parser was given it.
     if (!declaredEncoding.empty()) {

@@ -34,14 +34,14 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
 
 TDateTime EncodeDate(int year, int month, int day) {
     TDateTime r = 0;
-    if (!TryEncodeDate(year, month, day, r)) throw EConvertError(L"Invalid argument to date encode");
+    if (!TryEncodeDate(year, month, day, r)) RAISE(EConvertError, L"Invalid argument to date encode");
     return r;
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
         millisecond > 999)
-        throw EConvertError(L"Invalid argument to time encode");
+        RAISE(EConvertError, L"Invalid argument to time encode");
     return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / kMsPerDay;
 }
 

@@ -176,7 +176,7 @@ bool TryStrToDateTime(std::wstring_view text, TDateTime& value, const TFormatSet
 TDateTime StrToDateTime(std::wstring_view text, const TFormatSettings& settings) {
     TDateTime value = 0;
     if (!TryStrToDateTime(text, value, settings))
-        throw EConvertError(L"'" + std::wstring(text) + L"' is not a valid date and time");
+        RAISE(EConvertError, L"'" + std::wstring(text) + L"' is not a valid date and time");
     return value;
 }
 

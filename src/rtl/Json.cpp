@@ -90,7 +90,7 @@ private:
                 ++column;
             }
         }
-        throw EJsonError(L"Invalid JSON at line " + std::to_wstring(line) + L", column " + std::to_wstring(column) +
+        RAISE(EJsonError, L"Invalid JSON at line " + std::to_wstring(line) + L", column " + std::to_wstring(column) +
                          L": " + what);
     }
 
@@ -270,14 +270,14 @@ std::wstring DecodeUtf8Strictly(std::string_view bytes) {
         static_cast<unsigned char>(bytes[2]) == 0xBF)
         bytes.remove_prefix(3);
     if (bytes.empty()) return {};
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw EJsonError(L"Invalid JSON: text too long");
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) RAISE(EJsonError, L"Invalid JSON: text too long");
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
                                            nullptr, 0);
-    if (length == 0) throw EJsonError(L"Invalid JSON: the text is not valid UTF-8");
+    if (length == 0) RAISE(EJsonError, L"Invalid JSON: the text is not valid UTF-8");
     std::wstring text(static_cast<size_t>(length), L'\0');
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(),
                             length) != length)
-        throw EJsonError(L"Invalid JSON: the text is not valid UTF-8");
+        RAISE(EJsonError, L"Invalid JSON: the text is not valid UTF-8");
     return text;
 }
 
@@ -296,7 +296,7 @@ TJsonValue::TJsonValue(uint64_t value) : FKind(TKind::jkNumber), FDouble(static_
 }
 
 TJsonValue::TJsonValue(double value) : FKind(TKind::jkNumber), FDouble(value) {
-    if (!std::isfinite(value)) throw EJsonError(L"JSON has no value for an infinite or undefined number");
+    if (!std::isfinite(value)) RAISE(EJsonError, L"JSON has no value for an infinite or undefined number");
 }
 
 TJsonValue::TJsonValue(std::wstring value) : FKind(TKind::jkString), FString(std::move(value)) {}
@@ -315,7 +315,7 @@ TJsonValue TJsonValue::Object() {
 
 void TJsonValue::RequireKind(TKind kind, const wchar_t* what) const {
     if (FKind != kind)
-        throw EJsonError(std::wstring(L"JSON value is ") + KindName(FKind) + L" where " + what + L" was expected");
+        RAISE(EJsonError, std::wstring(L"JSON value is ") + KindName(FKind) + L" where " + what + L" was expected");
 }
 
 bool TJsonValue::AsBool() const {
@@ -325,7 +325,7 @@ bool TJsonValue::AsBool() const {
 
 int64_t TJsonValue::AsInt64() const {
     RequireKind(TKind::jkNumber, L"a whole number");
-    if (!FWhole) throw EJsonError(L"JSON number is not a whole number in range");
+    if (!FWhole) RAISE(EJsonError, L"JSON number is not a whole number in range");
     return FInteger;
 }
 
@@ -372,7 +372,7 @@ const TJsonValue* TJsonValue::Find(std::wstring_view name) const {
 
 const TJsonValue& TJsonValue::operator[](std::wstring_view name) const {
     const TJsonValue* member = Find(name);
-    if (!member) throw EJsonError(L"JSON object has no member \"" + std::wstring(name) + L"\"");
+    if (!member) RAISE(EJsonError, L"JSON object has no member \"" + std::wstring(name) + L"\"");
     return *member;
 }
 

@@ -9,7 +9,7 @@
 
 void TStringList::CheckIndex(int index) const {
     if (index < 0 || index >= Count())
-        throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+        RAISE(EListError, L"List index out of bounds (" + std::to_wstring(index) + L")");
 }
 
 const std::wstring& TStringList::operator[](int index) const {

@@ -105,7 +105,7 @@ bool TakesNoConversionFlags(unsigned codePage) {
 
 [[noreturn]] void ThrowConversion(const wchar_t* direction, unsigned codePage) {
     const DWORD code = GetLastError();
-    throw EEncodingError(Text::Format(L"The text cannot be converted %ls code page %u (system error %lu)", direction,
+    RAISE(EEncodingError, Text::Format(L"The text cannot be converted %ls code page %u (system error %lu)", direction,
                                       codePage, static_cast<unsigned long>(code)));
 }
 
@@ -243,7 +243,7 @@ bool TryStrToInt(std::wstring_view s, int& value) {
 
 int StrToInt(std::wstring_view s) {
     int v = 0;
-    if (!TryStrToInt(s, v)) throw EConvertError(L"'" + std::wstring(s) + L"' is not a valid integer value");
+    if (!TryStrToInt(s, v)) RAISE(EConvertError, L"'" + std::wstring(s) + L"' is not a valid integer value");
     return v;
 }
 

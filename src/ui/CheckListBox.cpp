@@ -26,7 +26,7 @@ void TCheckListBox::HandleCreated() {
 }
 
 void TCheckListBox::CheckIndex(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    if (index < 0 || index >= Count()) RAISE(EListError, L"List index out of bounds (" + std::to_wstring(index) + L")");
 }
 
 int TCheckListBox::Count() const {

@@ -36,7 +36,7 @@ int TComboBox::Count() const {
 }
 
 std::wstring TComboBox::Item(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    if (index < 0 || index >= Count()) RAISE(EListError, L"List index out of bounds (" + std::to_wstring(index) + L")");
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].first;
     auto length = SendMessageW(ExistingHandle(), CB_GETLBTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -67,7 +67,7 @@ void TComboBox::Clear() {
 }
 
 LPARAM TComboBox::ItemData(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    if (index < 0 || index >= Count()) RAISE(EListError, L"List index out of bounds (" + std::to_wstring(index) + L")");
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)].second;
     return SendMessageW(ExistingHandle(), CB_GETITEMDATA, index, 0);
 }

@@ -25,7 +25,7 @@ int TListBox::Count() const {
 }
 
 std::wstring TListBox::Item(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    if (index < 0 || index >= Count()) RAISE(EListError, L"List index out of bounds (" + std::to_wstring(index) + L")");
     if (Windowless()) return FWindowlessItems[static_cast<size_t>(index)];
     auto length = SendMessageW(ExistingHandle(), LB_GETTEXTLEN, index, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');

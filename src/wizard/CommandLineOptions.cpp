@@ -30,11 +30,11 @@ void ApplyVersions(TCommandLineOptions& options, const std::wstring& value) {
     }
     for (const std::wstring& item : Text::Split(value, L',')) {
         const std::wstring tag = Text::LowerCaseAscii(Text::Trim(item));
-        if (tag.empty()) throw ECommandLineError(L"/VERSIONS has an empty entry: \"" + value + L"\".");
+        if (tag.empty()) RAISE(ECommandLineError, L"/VERSIONS has an empty entry: \"" + value + L"\".");
         if (Text::SameText(tag, L"all"))
-            throw ECommandLineError(L"/VERSIONS takes either \"all\" or version tags, not both: \"" + value + L"\".");
+            RAISE(ECommandLineError, L"/VERSIONS takes either \"all\" or version tags, not both: \"" + value + L"\".");
         if (!IsVersionTag(tag))
-            throw ECommandLineError(L"\"" + Text::Trim(item) +
+            RAISE(ECommandLineError, L"\"" + Text::Trim(item) +
                                     L"\" is not a version tag (a letter or two and a number, such as d7 or d26); /LIST shows "
                                     L"the tags of the IDEs found.");
         if (std::find(options.Versions.begin(), options.Versions.end(), tag) == options.Versions.end())
@@ -51,7 +51,7 @@ void ApplyPlatform(TCommandLineOptions& options, const std::wstring& value) {
     else if (Text::SameText(name, L"Win64"))
         options.Platform = L"Win64";
     else
-        throw ECommandLineError(L"/PLATFORM takes Win32 or Win64, not \"" + value + L"\".");
+        RAISE(ECommandLineError, L"/PLATFORM takes Win32 or Win64, not \"" + value + L"\".");
 }
 
 const std::vector<A> InstallOnly{A::caInstall};
@@ -192,24 +192,24 @@ TCommandLineOptions ParseCommandLine(const std::vector<std::wstring>& arguments)
     for (const std::wstring& argument : arguments) {
         const TCommandLineSwitch* row = SwitchOf(argument, separator);
         if (!row && (argument.size() < 2 || (argument[0] != L'/' && argument[0] != L'-')))
-            throw ECommandLineError(L"\"" + argument + L"\" is not a switch; switches start with \"/\" (/? lists them).");
-        if (!row) throw ECommandLineError(L"Unknown switch \"" + argument + L"\" (/? lists the switches).");
+            RAISE(ECommandLineError, L"\"" + argument + L"\" is not a switch; switches start with \"/\" (/? lists them).");
+        if (!row) RAISE(ECommandLineError, L"Unknown switch \"" + argument + L"\" (/? lists the switches).");
         const std::wstring shown = L"/" + std::wstring(row->Names.front());
         if (std::find(given.begin(), given.end(), row) != given.end())
-            throw ECommandLineError(shown + L" is given more than once.");
+            RAISE(ECommandLineError, shown + L" is given more than once.");
         for (const TCommandLineSwitch* other : given)
             if (!row->Group.empty() && other->Group == row->Group)
-                throw ECommandLineError(L"/" + std::wstring(other->Names.front()) + L" and " + shown +
+                RAISE(ECommandLineError, L"/" + std::wstring(other->Names.front()) + L" and " + shown +
                                         L" do not go together.");
         given.push_back(row);
         const bool hasValue = separator != std::wstring::npos;
         if (row->Value == TSwitchValue::svNone && hasValue)
-            throw ECommandLineError(shown + L" takes no value: \"" + argument + L"\".");
+            RAISE(ECommandLineError, shown + L" takes no value: \"" + argument + L"\".");
         if (row->Value == TSwitchValue::svRequired && !hasValue)
-            throw ECommandLineError(shown + L" needs a value: " + shown + L"=" + row->ValueName + L".");
+            RAISE(ECommandLineError, shown + L" needs a value: " + shown + L"=" + row->ValueName + L".");
         // "/UNDO=" from a script whose variable came out empty must not be taken for "/UNDO".
         if (row->Value == TSwitchValue::svOptional && hasValue && Text::Trim(argument.substr(separator + 1)).empty())
-            throw ECommandLineError(shown + L" has nothing after \"" + argument.substr(separator, 1) + L"\": give " + shown +
+            RAISE(ECommandLineError, shown + L" has nothing after \"" + argument.substr(separator, 1) + L"\": give " + shown +
                                     L"=" + row->ValueName + L", or " + shown + L" alone.");
         row->Apply(options, hasValue ? argument.substr(separator + 1) : std::wstring());
     }
@@ -220,7 +220,7 @@ TCommandLineOptions ParseCommandLine(const std::vector<std::wstring>& arguments)
     for (const TCommandLineSwitch* s : given) {
         if (!s->Selects) continue;
         if (selector && *selector->Selects != *s->Selects)
-            throw ECommandLineError(L"/" + std::wstring(selector->Names.front()) + L" and /" + std::wstring(s->Names.front()) +
+            RAISE(ECommandLineError, L"/" + std::wstring(selector->Names.front()) + L" and /" + std::wstring(s->Names.front()) +
                                     L" do not go together.");
         selector = s;
     }
@@ -229,17 +229,17 @@ TCommandLineOptions ParseCommandLine(const std::vector<std::wstring>& arguments)
         if (s->Selects == options.Action) continue;
         if (std::find(s->UsedBy.begin(), s->UsedBy.end(), options.Action) != s->UsedBy.end()) continue;
         if (selector)
-            throw ECommandLineError(L"/" + std::wstring(s->Names.front()) + L" does not go with /" +
+            RAISE(ECommandLineError, L"/" + std::wstring(s->Names.front()) + L" does not go with /" +
                                     std::wstring(selector->Names.front()) + L".");
-        throw ECommandLineError(L"/" + std::wstring(s->Names.front()) + L" is not used for an installation.");
+        RAISE(ECommandLineError, L"/" + std::wstring(s->Names.front()) + L" is not used for an installation.");
     }
 
     if (options.Action == A::caInstall) {
         if (!options.Display)
-            throw ECommandLineError(L"An unattended installation needs /VERYSILENT (no window) or /SILENT (the "
+            RAISE(ECommandLineError, L"An unattended installation needs /VERYSILENT (no window) or /SILENT (the "
                                     L"wizard's window showing the run).");
         if (!options.AllVersions && options.Versions.empty())
-            throw ECommandLineError(L"Name the versions to install: /VERSIONS=d7,d26 or /VERSIONS=all (/LIST shows "
+            RAISE(ECommandLineError, L"Name the versions to install: /VERSIONS=d7,d26 or /VERSIONS=all (/LIST shows "
                                     L"the tags of the IDEs found).");
     }
     return options;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "common/QZSistema.h"
 #include "common/QZUtils.h"
+#include "ide/BorRADToolInstallation.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
@@ -95,6 +97,37 @@ std::vector<std::wstring> Header(const TfrmPrincipal& frm, const std::wstring& r
     return {L"Caminho: " + root, L"Versão do delphi: " + displayName + L" (" + std::to_wstring(index) + L")",
             L"Plataforma: " + platformText + L"(" + std::to_wstring(ordinal) + L")",
             L"Instalador: " + frm.lblVersion->Caption(), std::wstring(80, L'=')};
+}
+
+std::vector<std::wstring> Header(const std::wstring& root, const std::wstring& displayName, int index,
+                                 const std::wstring& platformText) {
+    const int ordinal = platformText == L"Win64" ? 1 : 0;
+    return {L"Caminho: " + root, L"Versão do delphi: " + displayName + L" (" + std::to_wstring(index) + L")",
+            L"Plataforma: " + platformText + L"(" + std::to_wstring(ordinal) + L")",
+            L"Instalador: " + TSistema::GetVersao(), std::wstring(80, L'=')};
+}
+
+Runner::Runner(TTipoInstalacao kind) {
+    for (int i = 0; i < Installations.Count(); ++i) Run.InstallCompilerHooks(Installations.Installations(i));
+    Choices.Kind = kind;
+}
+
+int Runner::InstallationOf(const std::wstring& displayName) const {
+    for (int i = 0; i < Installations.Count(); ++i)
+        if (Installations.Installations(i).Release().DisplayName == displayName) return i;
+    ADD_FAILURE() << "no installation " << Text::ToUtf8(displayName);
+    return -1;
+}
+
+void Runner::Choose(const std::wstring& root, std::initializer_list<std::wstring> versions, TBDSPlatform platform,
+                    bool removeOld, const std::wstring& uniGuiFolder) {
+    Choices.RootFolder = root;
+    Choices.Versions.clear();
+    for (const std::wstring& name : versions) Choices.Versions.push_back({InstallationOf(name), name});
+    Choices.Platform = platform;
+    Choices.PlatformText = platform == bpWin64 ? L"Win64" : L"Win32";
+    Choices.RemoveOld = removeOld;
+    Choices.UniGuiFolder = uniGuiFolder;
 }
 
 std::vector<std::wstring> Concat(std::initializer_list<std::vector<std::wstring>> parts) {

@@ -8,8 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "RecordingRunObserver.h"
 #include "TestSupport.h"
 #include "WizardHarness.h"
+#include "ide/BorRADToolInstallations.h"
+#include "install/InstallationRun.h"
 #include "wizard/FrmPrincipal.h"
 
 namespace RunTests {
@@ -40,6 +43,8 @@ void ExpectLines(const std::vector<std::wstring>& actual, const std::vector<std:
 // The five header lines of a version's log.
 std::vector<std::wstring> Header(const TfrmPrincipal& frm, const std::wstring& root, const std::wstring& displayName,
                                  int index, const std::wstring& platformText);
+std::vector<std::wstring> Header(const std::wstring& root, const std::wstring& displayName, int index,
+                                 const std::wstring& platformText);
 std::vector<std::wstring> Concat(std::initializer_list<std::vector<std::wstring>> parts);
 
 // The window with its own installation run and scripted dialogs; config.ini as given.
@@ -58,6 +63,24 @@ struct Wizard {
     // The line of the check list that shows a display name.
     int LineOf(const std::wstring& displayName) const;
     bool Enabled(ui::TWizardButtonKind kind) const;
+};
+
+// The installation run itself, with no window: the installations found, their compilers hooked to the run, a
+// recording observer, and the choices a test makes.
+struct Runner {
+    explicit Runner(TTipoInstalacao kind);
+    TBorRADToolInstallations Installations;
+    TestSupport::RecordingRunObserver Observer;
+    TInstallationRun Run{Observer};
+    TInstallChoices Choices;
+
+    // The installation the wizard shows by that name (-1, and a failure, when there is none).
+    int InstallationOf(const std::wstring& displayName) const;
+    // The choices: the root folder, the versions by display name (in the given order), the platform, removal and
+    // uniGUI folder.
+    void Choose(const std::wstring& root, std::initializer_list<std::wstring> versions, TBDSPlatform platform,
+                bool removeOld = true, const std::wstring& uniGuiFolder = L"");
+    void Go() { Run.RunInstallation(Installations, Choices); }
 };
 
 // Runs a task on a second thread once a condition holds (polled), so a test can act while the window's

@@ -168,11 +168,6 @@ TEST(InstallationRun, CloudOnWin32InstallsEveryTickedVersionAndEndsOnFinalizatio
                             [&](const auto& l) { return Text::StartsWithNoCase(l, rio.BinFolder() + L"\\dcc32.exe"); }));
     // The memo shows the last version only, without the compiler's lines.
     EXPECT_EQ(WithoutToolLines(rioPattern), frm.mmoLog->Lines());
-    // "Visualizar Log" opens the last version's log.
-    frm.btnVisualizarLog->Click();
-    ASSERT_EQ(1u, w.Harness.Shell->Calls.size());
-    EXPECT_EQ(logs[1], w.Harness.Shell->Calls[0].Target);
-    EXPECT_EQ(frm.Handle(), w.Harness.Shell->Calls[0].Owner);
 
     // The package project file was generated from the units in Sources.
     const auto dpk = ReadLog(packages + L"TCloudTarvex.dpk");
@@ -227,24 +222,24 @@ TEST(InstallationRun, UniGuiOnWin64PreparesTheFirstTickedVersionOnly) {
     SimulatedIde tokyo(WithStandIn(SimulatedIde::Bds(19).WithTools({L"dcc64.exe"})));
     SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({L"dcc64.exe"})));
 
-    Wizard w(UniGuiIni);
-    TfrmPrincipal& frm = *w.Frm;
-    ASSERT_EQ(3, frm.chkDelphiVersion->Count());
-    w.ToInstallation(product.Root(), {0, 1, 2}, 1, true, uniFolder);
-    EXPECT_EQ(L"Compilar", frm.btnInstalar->Caption());
-    w.Run();
+    Runner r(TTipoInstalacao::UniGui);
+    r.Choose(product.Root(), {L"Delphi 10.1 Berlin", L"Delphi 10.2 Tokyo", L"Delphi 10.3 Rio"}, bpWin64, true, uniFolder);
+    r.Go();
 
-    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
-    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
-    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    EXPECT_TRUE(r.Observer.Asked.empty());
+    EXPECT_EQ(1, r.Observer.Successes);
+    EXPECT_TRUE(r.Run.InstacaoConcluida());
+    // Only the first version was taken up.
+    ASSERT_EQ(1u, r.Observer.Targets.size());
 
-    const auto& first = frm.RadToolInstall()->Installations(frm.InstallationOfLine(0));
+    const TChosenVersion& chosen = r.Choices.Versions[0];
+    const auto& first = r.Installations.Installations(chosen.Installation);
     const std::wstring tag = Text::UpperCaseAscii(first.IDEVersionNumberStr());
     const std::wstring number = tag.substr(1);
     const auto logs = product.LogFiles();
     ASSERT_EQ(1u, logs.size());
     ExpectLines(ReadLog(logs[0]),
-                Concat({Header(frm, product.Root(), frm.chkDelphiVersion->Item(0), frm.InstallationOfLine(0), L"Win64"),
+                Concat({Header(product.Root(), chosen.DisplayName, chosen.Installation, L"Win64"),
                         Preparation(true),
                         {L"", L"COPIANDO PASTAS...", L"copia da pasta tarvex efetuada com sucesso.",
                          L"Plataforma 64 Bits configurada com sucesso...",
@@ -258,26 +253,23 @@ TEST(InstallationRun, UniGuiOnWin64PreparesTheFirstTickedVersionOnly) {
     EXPECT_EQ(2u, FileSystem::ListEntries(lib + L"\\*").size()) << "only . and ..";
     EXPECT_TRUE(FileSystem::FileExists(uniFolder + L"tarvex\\js\\tarvex.js"));
     // The Win64 lists of the prepared version hold the library and Sources folders.
-    const std::wstring search = TBorRADToolInstallations().Installations(frm.InstallationOfLine(0)).GetRawLibrarySearchPath(bpWin64);
+    const std::wstring search = TBorRADToolInstallations().Installations(chosen.Installation).GetRawLibrarySearchPath(bpWin64);
     EXPECT_TRUE(Text::EndsWith(search, L";" + lib + L";" + product.Root() + L"Sources")) << Text::ToUtf8(search);
 }
 
 TEST(InstallationRun, CloudOnWin64WithoutA64BitIdeIsCompiledByDcc64WithoutInstalling) {
     ProductFolder product;
     SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})).WithStandInCompiler(L"dcc64.exe"));
-    Wizard w(CloudIni);
-    TfrmPrincipal& frm = *w.Frm;
-    w.ToInstallation(product.Root(), {0}, 1);
-    EXPECT_EQ(L"Compilar", frm.btnInstalar->Caption());
-    w.Run();
+    Runner r(TTipoInstalacao::Cloud);
+    r.Choose(product.Root(), {L"Delphi 10.3 Rio"}, bpWin64);
+    r.Go();
 
-    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
-    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
-    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    EXPECT_TRUE(r.Observer.Asked.empty());
+    EXPECT_EQ(1, r.Observer.Successes);
     const auto logs = product.LogFiles();
     ASSERT_EQ(1u, logs.size());
     const auto log = ReadLog(logs[0]);
-    ExpectLines(log, Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win64"),
+    ExpectLines(log, Concat({Header(product.Root(), L"Delphi 10.3 Rio", 0, L"Win64"),
                              Preparation(true), Compiled(product / L"Packages\\", L"TCloudTarvex.dpk"),
                              {L"", L"Para a plataforma de 64 bits os pacotes são somente compilados."}, Succeeded}));
     // Win64 code comes from the IDE's dcc64.exe, not from dcc32.exe.
@@ -353,13 +345,11 @@ TEST(InstallationRun, CurrentAndNewerReleasesInstallUnderTheirOwnTags) {
         SimulatedIde ide(WithStandIn(SimulatedIde::Bds(c.versionKey).WithTools({})));
         const std::wstring package = std::wstring(L"TUniTarvex") + c.number + L".dpk";
         WriteStandInSwitches(product / (L"Packages\\" + package), "record-args=" + Text::ToUtf8(product / L"args.txt"));
-        Wizard w(UniGuiIni);
-        TfrmPrincipal& frm = *w.Frm;
-        ASSERT_EQ(1, frm.chkDelphiVersion->Count());
-        EXPECT_EQ(c.displayName, frm.chkDelphiVersion->Item(0));
-        w.ToInstallation(product.Root(), {0}, 0);
-        w.Run();
-        ASSERT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+        Runner r(TTipoInstalacao::UniGui);
+        ASSERT_EQ(1, r.Installations.Count());
+        r.Choose(product.Root(), {c.displayName}, bpWin32);
+        r.Go();
+        ASSERT_TRUE(r.Run.InstacaoConcluida());
         const std::wstring lib = product / (std::wstring(L"Lib\\Delphi\\LibD") + c.number);
         const std::wstring bpl = lib + L"\\" + Text::ChangeFileExt(package, L".bpl");
         EXPECT_TRUE(FileSystem::FileExists(bpl));
@@ -433,6 +423,13 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
         const RecordedBox& box = w.Harness.Dialogs->Boxes[i];
         EXPECT_EQ(i % 2 == 0, box.Text == kErrorQuestion) << i;
         EXPECT_EQ(i % 2 == 0 ? L"Instalação" : L"Desfazer", box.Caption);
+        if (i % 2 == 1) {
+            EXPECT_EQ(L"Deseja desfazer as alterações que a instalação fez no " +
+                          std::wstring(i == 1 ? L"Delphi 7" : L"Delphi 10.3 Rio") +
+                          L"?\r\nO Delphi volta a ficar como estava antes desta versão ser instalada.\r---\rDo you want to "
+                          L"undo the changes the installation made to this Delphi version?",
+                      box.Text);
+        }
         EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION | MB_YESNO), box.Flags);
     }
     EXPECT_TRUE(probe.taken);
@@ -495,6 +492,7 @@ TEST(InstallationRun, AFailedCompileIsCountedAndLaterVersionsAreCompiledButNotIn
     ASSERT_EQ(2u, w.Harness.Dialogs->Boxes.size()) << "the question, then the offer to undo the version";
     ASSERT_EQ(1u, w.Harness.Shell->Calls.size());
     EXPECT_EQ(frm.Run().Target().vLogGenerator, w.Harness.Shell->Calls[0].Target);
+    EXPECT_EQ(frm.Handle(), w.Harness.Shell->Calls[0].Owner);
     // The memo shows the version the run stopped at.
     const auto memo = frm.mmoLog->Lines();
     ASSERT_GE(memo.size(), 2u);
@@ -565,20 +563,23 @@ TEST(InstallationRun, AUniGuiCopyThatIsRefusedOrCannotDeleteTheOldCopyIsAFailure
             ASSERT_TRUE(held);
             failure = L"falha ao apagar a pasta " + uniFolder + L"tarvex: a pasta tarvex não foi copiada.";
         }
-        Wizard w(UniGuiIni);
-        TfrmPrincipal& frm = *w.Frm;
-        w.ToInstallation(product.Root(), {0}, 0, true, uniFolder);
-        w.Run();
+        Runner r(TTipoInstalacao::UniGui);
+        r.Choose(product.Root(), {L"Delphi 10.3 Rio"}, bpWin32, true, uniFolder);
+        r.Go();
         held.reset();
 
-        ASSERT_EQ(2u, w.Harness.Dialogs->Boxes.size()) << "the question, then the offer to undo the version";
-        EXPECT_EQ(kErrorQuestion, w.Harness.Dialogs->Boxes[0].Text);
-        EXPECT_EQ(frm.wzPageInstalation, frm.Wizard->ActivePage());
-        EXPECT_EQ(1, frm.CountErros());
-        EXPECT_FALSE(frm.InstacaoConcluida());
-        EXPECT_FALSE(w.Enabled(K::bkNext));
+        using Q = RecordingRunObserver::TQuestion;
+        ASSERT_EQ(2u, r.Observer.Asked.size()) << "the question, then the offer to undo the version";
+        EXPECT_EQ(Q::qViewLog, r.Observer.Asked[0].Question);
+        EXPECT_EQ(r.Run.Target().vLogGenerator, r.Observer.Asked[0].About);
+        EXPECT_EQ(Q::qUndoVersion, r.Observer.Asked[1].Question);
+        EXPECT_EQ(L"Delphi 10.3 Rio", r.Observer.Asked[1].About);
+        EXPECT_EQ(0, r.Observer.Successes);
+        EXPECT_EQ(1, r.Run.CountErros());
+        EXPECT_FALSE(r.Run.InstacaoConcluida());
+        EXPECT_EQ((std::vector<std::wstring>{L"started", L"ended with failures"}), r.Observer.Work);
         ExpectLines(ReadLog(product.LogFiles().at(0)),
-                    Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win32"),
+                    Concat({Header(product.Root(), L"Delphi 10.3 Rio", 0, L"Win32"),
                             Preparation(true), {L"", L"COPIANDO PASTAS...", failure},
                             Compiled(product / L"Packages\\", L"TUniTarvex26.dpk"),
                             {L"", L"Abortando... Ocorreram erros na compilação dos pacotes."}}));
@@ -605,15 +606,14 @@ TEST(InstallationRun, ARunOnlyPackageIsCompiledButNotInstalled) {
                           WriteFileBytes(dpk, text);
                           WriteFileBytes(flag, "");
                       });
-    Wizard w(CloudIni);
-    TfrmPrincipal& frm = *w.Frm;
-    w.ToInstallation(product.Root(), {0}, 0);
-    w.Run();
+    Runner r(TTipoInstalacao::Cloud);
+    r.Choose(product.Root(), {L"Delphi 10.3 Rio"}, bpWin32);
+    r.Go();
 
-    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    EXPECT_TRUE(r.Run.InstacaoConcluida());
     const auto logs = product.LogFiles();
     ASSERT_EQ(1u, logs.size());
-    ExpectLines(ReadLog(logs[0]), Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win32"),
+    ExpectLines(ReadLog(logs[0]), Concat({Header(product.Root(), L"Delphi 10.3 Rio", 0, L"Win32"),
                                           Preparation(true), Compiled(product / L"Packages\\", L"TCloudTarvex.dpk"),
                                           {L"", L"INSTALANDO OS PACOTES..."}, Succeeded}));
     EXPECT_TRUE(FileSystem::FileExists(product / L"Lib\\Delphi\\LibD26\\TCloudTarvex.bpl"));
@@ -659,16 +659,21 @@ TEST(InstallationRun, Win64OnAnInstallationThatCannotBuildItStopsWithThePlatform
 TEST(InstallationRun, KindNoneOnlyPreparesTheLibraryFolderAndPaths) {
     ProductFolder product;
     SimulatedIde rio(WithStandIn(SimulatedIde::Bds(20).WithTools({})));
-    Wizard w(NoneIni);
-    TfrmPrincipal& frm = *w.Frm;
-    w.ToInstallation(product.Root(), {0}, 0);
-    w.Run();
+    Runner r(TTipoInstalacao::None);
+    r.Choose(product.Root(), {L"Delphi 10.3 Rio"}, bpWin32);
+    r.Go();
 
-    ASSERT_EQ(1u, w.Harness.Dialogs->Boxes.size());
-    EXPECT_EQ(kSuccessBox, w.Harness.Dialogs->Boxes[0].Text);
-    EXPECT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    EXPECT_TRUE(r.Observer.Asked.empty());
+    EXPECT_EQ(1, r.Observer.Successes);
+    // What the run showed: the version's info lines, and its own lines (the header as five), as the memo shows them.
+    ASSERT_EQ(1u, r.Observer.RunInfos.size());
+    const std::wstring lib = product / L"Lib\\Delphi\\LibD26";
+    EXPECT_EQ((std::vector<std::wstring>{L"Delphi 10.3 Rio Win32", L"Dir. Instalação  : " + product.Root(),
+                                         L"Dir. Bibliotecas : " + lib}),
+              r.Observer.RunInfos[0]);
+    EXPECT_EQ(ReadLog(product.LogFiles().at(0)), r.Observer.ShownLog);
     ExpectLines(ReadLog(product.LogFiles().at(0)),
-                Concat({Header(frm, product.Root(), L"Delphi 10.3 Rio", frm.InstallationOfLine(0), L"Win32"),
+                Concat({Header(product.Root(), L"Delphi 10.3 Rio", 0, L"Win32"),
                         Preparation(false), {L"", L"COMPILANDO OS PACOTES...", L"", L"INSTALANDO OS PACOTES..."}, Succeeded}));
     EXPECT_TRUE(FileSystem::ListEntries(product / L"Packages\\*.dpk").empty());
     EXPECT_TRUE(FileSystem::DirectoryExists(product / L"Lib\\Delphi\\LibD26"));
@@ -685,12 +690,11 @@ TEST(InstallationRun, TheCompilerGetsTheWizardsOptionsInOrderForEachVersionTag) 
         WriteStandInSwitches(product / (std::wstring(L"Packages\\TUniTarvex") + number + L".dpk"),
                              "record-args=" + Text::ToUtf8(product / (std::wstring(L"args") + number + L".txt")));
     }
-    Wizard w(UniGuiIni);
-    TfrmPrincipal& frm = *w.Frm;
-    ASSERT_EQ(5, frm.chkDelphiVersion->Count());
-    w.ToInstallation(product.Root(), {0, 1, 2, 3, 4}, 0);
-    w.Run();
-    ASSERT_EQ(frm.wzPageFinalization, frm.Wizard->ActivePage());
+    Runner r(TTipoInstalacao::UniGui);
+    ASSERT_EQ(5, r.Installations.Count());
+    r.Choose(product.Root(), {L"Delphi 7", L"Delphi XE", L"Delphi XE2", L"Delphi XE3", L"Delphi 10.3 Rio"}, bpWin32);
+    r.Go();
+    ASSERT_TRUE(r.Run.InstacaoConcluida());
 
     const std::wstring scopes16 =
         L"-NSData.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell;System;"

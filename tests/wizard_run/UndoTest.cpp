@@ -228,31 +228,26 @@ TEST(WizardUndo, AfterAFailedVersionTheRunOffersToUndoIt) {
     WriteStandInSwitches(product / L"Packages\\TUniTarvex7.dpk", "fail");
     const TState before = Capture({&d7, &rio}, product);
 
-    Wizard w(UniGuiIni);
-    TfrmPrincipal& frm = *w.Frm;
-    const int lineD7 = w.LineOf(L"Delphi 7"), lineRio = w.LineOf(L"Delphi 10.3 Rio");
-    w.ToInstallation(product.Root(), {lineD7, lineRio}, 0);
+    Runner r(TTipoInstalacao::UniGui);
+    r.Choose(product.Root(), {L"Delphi 7", L"Delphi 10.3 Rio"}, bpWin32);
     // Delphi 7 fails to compile: undo it. Delphi 10.3 Rio compiles but is not installed: keep it.
-    w.Harness.Dialogs->Answers = {IDNO, IDYES, IDNO, IDNO};
+    r.Observer.Answers = {false, true, false, false};
     // The second version starts in a later second than the first, so its log is a file of its own.
-    w.Harness.Dialogs->OnShow = [&](const RecordedBox&) {
-        if (w.Harness.Dialogs->Boxes.size() == 1) Sleep(1100);
+    r.Observer.OnQuestion = [&](const RecordingRunObserver::TAsked&) {
+        if (r.Observer.Asked.size() == 1) Sleep(1100);
     };
-    w.Run();
+    r.Go();
 
-    const auto& boxes = w.Harness.Dialogs->Boxes;
-    ASSERT_EQ(4u, boxes.size());
-    for (size_t i : {0u, 2u}) EXPECT_EQ(kErrorQuestion, boxes[i].Text);
+    using Q = RecordingRunObserver::TQuestion;
+    const auto& asked = r.Observer.Asked;
+    ASSERT_EQ(4u, asked.size());
+    for (size_t i : {0u, 2u}) EXPECT_EQ(Q::qViewLog, asked[i].Question);
     for (const auto& [i, name] : {std::pair<size_t, std::wstring>{1, L"Delphi 7"}, {3, L"Delphi 10.3 Rio"}}) {
-        EXPECT_EQ(L"Deseja desfazer as alterações que a instalação fez no " + name +
-                      L"?\r\nO Delphi volta a ficar como estava antes desta versão ser instalada.\r---\rDo you want to "
-                      L"undo the changes the installation made to this Delphi version?",
-                  boxes[i].Text);
-        EXPECT_EQ(L"Desfazer", boxes[i].Caption);
-        EXPECT_EQ(static_cast<UINT>(MB_ICONQUESTION | MB_YESNO), boxes[i].Flags);
+        EXPECT_EQ(Q::qUndoVersion, asked[i].Question);
+        EXPECT_EQ(name, asked[i].About);
     }
-    EXPECT_EQ(1, frm.CountErros());
-    EXPECT_EQ(frm.wzPageInstalation, frm.Wizard->ActivePage());
+    EXPECT_EQ(1, r.Run.CountErros());
+    EXPECT_EQ(0, r.Observer.Successes);
 
     const TState after = Capture({&d7, &rio}, product);
     EXPECT_EQ(before.Keys[0], after.Keys[0]);
