@@ -16,7 +16,9 @@
 #include "BenchTable.h"
 #include "OutsideWindow.h"
 #include "TestSupport.h"
-#include "WizardHarness.h"
+#include "RecordingRunObserver.h"
+#include "ide/BorRADToolInstallations.h"
+#include "install/InstallationRun.h"
 #include "ide/BDSInstallation.h"
 #include "packaging/DCC32.h"
 #include "platform/FileSystem.h"
@@ -72,35 +74,32 @@ TRow EnvOptionsWork() {
 // 3.
 TRow OneVersionRun(bool big) {
     TMachine machine(big);
-    TestSupport::ConfigIniBesideExecutable ini(std::string("[TIPO]\r\nPACOTE=Cloud\r\n"));
-    TestSupport::WizardHarness harness;
-    std::unique_ptr<TfrmPrincipal> frm = harness.Open();
-    using K = ui::TWizardButtonKind;
-    frm->Wizard->Button(K::bkNext)->Click();
-    frm->edtDiretorio->SetText(machine.ProductRoot());
-    int line = -1;
-    for (int i = 0; i < frm->chkDelphiVersion->Count(); ++i)
-        if (frm->chkDelphiVersion->Item(i) == L"Delphi 10.3 Rio") line = i;
-    if (line < 0) {
-        std::wstring seen;
-        for (int i = 0; i < frm->chkDelphiVersion->Count(); ++i) seen += L" [" + frm->chkDelphiVersion->Item(i) + L"]";
-        for (const auto& box : harness.Dialogs->Boxes) seen += L" box: " + box.Text;
-        throw Exception(L"no Delphi 10.3 Rio line:" + seen);
+    // The run object itself, as the window and the command line drive it, reporting to an observer that only
+    // records.
+    TBorRADToolInstallations installations;
+    TestSupport::RecordingRunObserver observer;
+    TInstallationRun run(observer);
+    for (int i = 0; i < installations.Count(); ++i) run.InstallCompilerHooks(installations.Installations(i));
+    TInstallChoices choices;
+    choices.Kind = TTipoInstalacao::Cloud;
+    choices.RootFolder = machine.ProductRoot();
+    int found = -1;
+    std::wstring seen;
+    for (int i = 0; i < installations.Count(); ++i) {
+        const std::wstring& name = installations.Installations(i).Release().DisplayName;
+        if (name == L"Delphi 10.3 Rio") found = i;
+        seen += L" [" + name + L"]";
     }
-    frm->chkDelphiVersion->SetChecked(line, true);
-    frm->cmbPlatform->SetItemIndex(0);
-    frm->ckbRemoverArquivosAntigos->SetChecked(true);
-    frm->Wizard->Button(K::bkNext)->Click();
-    if (frm->Wizard->ActivePage() != frm->wzPageInstalation) throw Exception(L"the Installation page did not open");
-
+    if (found < 0) throw Exception(L"no Delphi 10.3 Rio installation:" + seen);
+    choices.Versions = {{found, L"Delphi 10.3 Rio"}};
     // The compiler's time, from the moment the tool starts it to the moment it has ended, is taken out; so are
     // the log lines it writes meanwhile.
-    TBorRADToolInstallation& installation = frm->RadToolInstall()->Installations(frm->InstallationOfLine(line));
+    TBorRADToolInstallation& installation = installations.Installations(found);
     TDCC32& tool = installation.DCC32();
     double compilerMs = 0, compileStart = 0;
     int compilerLines = 0, linesAtStart = 0;
     auto logLines = [&] {
-        const std::wstring path = frm->Run().Target().vLogGenerator;
+        const std::wstring path = run.Target().vLogGenerator;
         if (!FileSystem::FileExists(path)) return 0;
         const std::string text = FileSystem::ReadAllBytes(path);
         int n = 0;
@@ -124,11 +123,10 @@ TRow OneVersionRun(bool big) {
         compilerMs = 0;
         compilerLines = 0;
         const double start = NowMs();
-        frm->btnInstalar->Click();
+        run.RunInstallation(installations, choices);
         const double total = NowMs() - start;
-        if (frm->CountErros() != 0 || !frm->InstacaoConcluida()) throw Exception(L"the run failed; see " + frm->Run().Target().vLogGenerator);
+        if (run.CountErros() != 0 || !run.InstacaoConcluida()) throw Exception(L"the run failed; see " + run.Target().vLogGenerator);
         runLines = logLines() - compilerLines;
-        frm->Wizard->SetActivePage(frm->wzPageInstalation);
         return total - compilerMs;
     };
     (void)program();  // the first run tells how many lines the run itself writes
