@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "common/QZSistema.h"
 #include "platform/UniqueHandle.h"
-#include "wizard/RunningIde.h"
+#include "install/RunningIde.h"
 #include "rtl/Text.h"
 
 using TestSupport::RunningProgram;
