@@ -5,8 +5,10 @@
 #include <map>
 
 #include "platform/AtomicFile.h"
+#include "platform/CanonicalPath.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
+#include "platform/SecureRandom.h"
 #include "platform/Win32Error.h"
 #include "rtl/Json.h"
 #include "rtl/Text.h"
@@ -231,6 +233,7 @@ TSnapshotEntry EntryOfJson(const TJsonValue& json) {
 
 TJsonValue SnapshotToJson(const TInstallationSnapshot& snapshot) {
     TJsonValue json = TJsonValue::Object();
+    if (!snapshot.Id.empty()) json.Set(L"id", snapshot.Id);
     json.Set(L"run", snapshot.Header.Run);
     json.Set(L"taken", snapshot.Taken);
     json.Set(L"status", StatusName(snapshot.Status));
@@ -266,6 +269,7 @@ TJsonValue SnapshotToJson(const TInstallationSnapshot& snapshot) {
 
 TInstallationSnapshot SnapshotOfJson(const TJsonValue& json) {
     TInstallationSnapshot snapshot;
+    if (const TJsonValue* id = json.Find(L"id")) snapshot.Id = id->AsString();
     snapshot.Header.Run = json[L"run"].AsString();
     snapshot.Taken = json[L"taken"].AsString();
     snapshot.Status = StatusOfName(json[L"status"].AsString());
@@ -289,7 +293,9 @@ TInstallationSnapshot SnapshotOfJson(const TJsonValue& json) {
             for (const auto& place : skipped->Items()) snapshot.Skipped.push_back(place.AsString());
     }
     for (const auto& place : json[L"places"].Items()) snapshot.Entries.push_back(EntryOfJson(place));
-    if (snapshot.Status != TSnapshotStatus::ssRecording)
+    // An undone snapshot may be one whose run never ended (undone while still recording): its places keep no
+    // state after the run, and it must stay readable.
+    if (snapshot.Status == TSnapshotStatus::ssComplete)
         for (const auto& entry : snapshot.Entries)
             if (!entry.After) RAISE(ESnapshotError, L"a complete snapshot lacks the state after the run of a place");
     return snapshot;
@@ -307,6 +313,12 @@ std::wstring SnapshotLocalTime() {
 }
 
 std::wstring NewSnapshotRunId() { return SnapshotLocalTime(); }
+
+std::wstring NewSnapshotId() {
+    unsigned char bytes[16];
+    SecureRandom::Fill(bytes, sizeof bytes);
+    return ToHex(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
 
 // ---- TSnapshotFile ----
 
@@ -379,14 +391,29 @@ void TSnapshotFile::Save() const { AtomicFile::WriteContents(FFileName, ToJson()
 
 // ---- TSnapshotRecorder ----
 
+namespace {
+
+// The canonical form of a path of a scope: the undo accepts no other form, and the run may have been given its
+// root folder in another (a doubled backslash, a "\\?\" prefix).
+std::wstring CanonicalScopePath(const std::wstring& path) {
+    const std::optional<std::wstring> canonical = CanonicalPath::Of(path);
+    if (!canonical) RAISE(ESnapshotError, L"The path " + path + L" has no canonical form; no snapshot was taken");
+    return *canonical;
+}
+
+}  // namespace
+
 TSnapshotRecorder::TSnapshotRecorder(const std::wstring& LogFile, const TSnapshotHeader& Header, TSnapshotScope Scope)
-    : FFileName(TSnapshotFile::PathForLog(LogFile)), FScope(std::move(Scope)) {
+    : FFileName(CanonicalScopePath(TSnapshotFile::PathForLog(LogFile))), FScope(std::move(Scope)) {
+    for (std::wstring& file : FScope.Files) file = CanonicalScopePath(file);
+    for (std::wstring& folder : FScope.Folders) folder = CanonicalScopePath(folder);
     const std::wstring folder = Text::ExtractFileDir(FFileName);
     if (!FileSystem::ForceDirectories(folder)) THROW_WIN32(GetLastError(), "CreateDirectoryW", folder);
     TSnapshotFile file = TSnapshotFile::LoadOrCreate(FFileName);
     FIndex = file.Snapshots().size();
 
     TInstallationSnapshot snapshot;
+    snapshot.Id = FId = NewSnapshotId();
     snapshot.Header = Header;
     snapshot.Taken = SnapshotLocalTime();
     snapshot.Scope = FScope;
@@ -416,9 +443,14 @@ void TSnapshotRecorder::Finish() {
     if (FFinished) return;
     FFinished = true;
     TSnapshotFile file = TSnapshotFile::Load(FFileName);
-    if (FIndex >= file.Snapshots().size())
+    auto& all = file.Snapshots();
+    const auto own = std::find_if(all.begin(), all.end(), [&](const TInstallationSnapshot& s) { return s.Id == FId; });
+    if (own == all.end())
         RAISE(ESnapshotError, L"The undo snapshot " + FFileName + L" no longer holds the snapshot of this run");
-    TInstallationSnapshot& snapshot = file.Snapshots()[FIndex];
+    // Only the before-state of this very run, taken over this very scope, tells what the run created.
+    if (own->Status != TSnapshotStatus::ssRecording)
+        RAISE(ESnapshotError, L"The snapshot of this run in " + FFileName + L" is no longer recording");
+    TInstallationSnapshot& snapshot = *own;
     const TSnapshotPlaces places = snapshot.Places();
     TPlaceStates after = places.Capture(FScope);
 

@@ -51,6 +51,10 @@ struct TSnapshotHeader {
 
 struct TInstallationSnapshot {
     TSnapshotHeader Header;
+    // Tells this snapshot from every other, also from one of another process taken in the same millisecond: the
+    // run that took it completes it by this identity, never by its position in the file. Empty in files written
+    // before snapshots had one.
+    std::wstring Id;
     std::wstring Taken;  // local time the before-state was captured, "2019-03-14T09:30:15.123"
     TSnapshotStatus Status = TSnapshotStatus::ssRecording;
     // What the snapshot watches (the IDE's per-user key among it); a snapshot whose run never ended is
@@ -70,6 +74,8 @@ struct TInstallationSnapshot {
 std::wstring SnapshotLocalTime();
 // An identifier for a new run: SnapshotLocalTime when the run starts.
 std::wstring NewSnapshotRunId();
+// A new snapshot identity: 32 hexadecimal digits from the system's random source.
+std::wstring NewSnapshotId();
 
 class TSnapshotFile {
 public:
@@ -116,17 +122,21 @@ public:
     TSnapshotRecorder(const std::wstring& LogFile, const TSnapshotHeader& Header, TSnapshotScope Scope);
 
     // Captures the scope again, keeps only the places the run changed (with their copies) and writes the file.
-    // Done once; later calls do nothing.
+    // The snapshot is found by its identity; when the file no longer holds it (another process replaced the file)
+    // or holds it no longer recording, nothing is written and ESnapshotError says so. Done once; later calls do
+    // nothing.
     void Finish();
     bool Finished() const { return FFinished; }
 
     const std::wstring& FileName() const { return FFileName; }
-    // The snapshot's position in its file.
+    // The snapshot's position in its file when it was taken.
     size_t Index() const { return FIndex; }
+    const std::wstring& Id() const { return FId; }
 
 private:
     std::wstring FFileName;
     size_t FIndex = 0;
+    std::wstring FId;
     TSnapshotScope FScope;
     bool FFinished = false;
 };

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
+#include "ide/BorRADToolInstallations.h"
+#include "ide/SnapshotBounds.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
 
@@ -75,14 +79,23 @@ struct TFound {
     std::wstring Taken;
 };
 
-// Snapshots not undone yet in every snapshot file of the folder, newest first.
-std::vector<TFound> PendingSnapshots(const std::wstring& logFolder) {
+// Snapshots not undone yet in every snapshot file of the folder, newest first. A file that cannot be read is
+// passed over, and said so in unreadable.
+std::vector<TFound> PendingSnapshots(const std::wstring& logFolder, std::vector<std::wstring>* unreadable) {
     std::vector<TFound> found;
     for (const std::wstring& fileName : TSnapshotFile::FilesIn(logFolder)) {
-        const TSnapshotFile file = TSnapshotFile::Load(fileName);
-        for (size_t i = 0; i < file.Snapshots().size(); ++i) {
-            const TInstallationSnapshot& s = file.Snapshots()[i];
-            if (s.Status != TSnapshotStatus::ssUndone) found.push_back({{fileName, i}, s.Header.Run, s.Taken});
+        std::optional<TSnapshotFile> file;
+        try {
+            file = TSnapshotFile::Load(fileName);
+        } catch (const Exception& e) {
+            if (unreadable) unreadable->push_back(e.Message().find(fileName) != std::wstring::npos
+                                                      ? e.Message()
+                                                      : L"The undo snapshot " + fileName + L" cannot be read: " + e.Message());
+            continue;
+        }
+        for (size_t i = 0; i < file->Snapshots().size(); ++i) {
+            const TInstallationSnapshot& s = file->Snapshots()[i];
+            if (s.Status != TSnapshotStatus::ssUndone) found.push_back({{fileName, i, s.Id}, s.Header.Run, s.Taken});
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
@@ -100,25 +113,51 @@ std::vector<TSnapshotTarget> TargetsOfRun(const std::vector<TFound>& found, cons
     return targets;
 }
 
-void RemoveCopies(const std::wstring& copies) {
+// A copy's name as the recorder gives it: its number, a dash and the file's name.
+bool IsCopyName(const std::wstring& name) {
+    const size_t dash = name.find(L'-');
+    if (dash == 0 || dash == std::wstring::npos || dash + 1 == name.size()) return false;
+    for (size_t i = 0; i < dash; ++i)
+        if (name[i] < L'0' || name[i] > L'9') return false;
+    return true;
+}
+
+// Removes the copies of a snapshot, those named in kept excepted, then its folder and the log's copies folder
+// when they are empty. Only files named as copies are touched (the bounds made sure the folder is no link).
+void RemoveCopies(const std::wstring& copies, const std::set<std::wstring>& kept) {
     for (const auto& entry : FileSystem::ListEntries(copies + L"\\*"))
-        if (!(entry.Attributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((copies + L"\\" + entry.Name).c_str());
+        if (!(entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) && IsCopyName(entry.Name) &&
+            !kept.count(Text::UpperCaseOrdinal(entry.Name)))
+            DeleteFileW((copies + L"\\" + entry.Name).c_str());
     RemoveDirectoryW(copies.c_str());
     RemoveDirectoryW(Text::ExtractFileDir(copies).c_str());  // the log's copies folder, once no snapshot has any
 }
 
+// The position of a target's snapshot in its file: by identity when the target has one.
+std::optional<size_t> PositionIn(const TSnapshotFile& file, const TSnapshotTarget& target) {
+    const auto& all = file.Snapshots();
+    if (!target.Id.empty()) {
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].Id == target.Id) return i;
+        return std::nullopt;
+    }
+    if (target.Index < all.size()) return target.Index;
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<TSnapshotTarget> TSnapshotUndo::LatestRun(const std::wstring& LogFolder) {
-    const std::vector<TFound> found = PendingSnapshots(LogFolder);
+std::vector<TSnapshotTarget> TSnapshotUndo::LatestRun(const std::wstring& LogFolder, std::vector<std::wstring>* Unreadable) {
+    const std::vector<TFound> found = PendingSnapshots(LogFolder, Unreadable);
     if (found.empty()) return {};
     const auto newest = std::max_element(found.begin(), found.end(),
                                          [](const TFound& a, const TFound& b) { return a.Run < b.Run; });
     return TargetsOfRun(found, newest->Run);
 }
 
-std::vector<TSnapshotTarget> TSnapshotUndo::OfRun(const std::wstring& LogFolder, const std::wstring& Run) {
-    return TargetsOfRun(PendingSnapshots(LogFolder), Run);
+std::vector<TSnapshotTarget> TSnapshotUndo::OfRun(const std::wstring& LogFolder, const std::wstring& Run,
+                                                 std::vector<std::wstring>* Unreadable) {
+    return TargetsOfRun(PendingSnapshots(LogFolder, Unreadable), Run);
 }
 
 std::vector<TSnapshotTarget> TSnapshotUndo::OfLog(const std::wstring& LogFolder, const std::wstring& LogName) {
@@ -132,18 +171,35 @@ std::vector<TSnapshotTarget> TSnapshotUndo::OfLog(const std::wstring& LogFolder,
     const TSnapshotFile file = TSnapshotFile::Load(fileName);
     std::vector<TSnapshotTarget> targets;
     for (size_t i = file.Snapshots().size(); i-- > 0;)
-        if (file.Snapshots()[i].Status != TSnapshotStatus::ssUndone) targets.push_back({fileName, i});
+        if (file.Snapshots()[i].Status != TSnapshotStatus::ssUndone) targets.push_back({fileName, i, file.Snapshots()[i].Id});
     return targets;
 }
 
 TSnapshotUndo::TSnapshotUndo(std::vector<TSnapshotTarget> Targets) {
+    // Each file is read once, and the IDEs are found once, however many snapshots there are.
+    std::map<std::wstring, TSnapshotFile> files;
+    std::map<std::wstring, TSnapshotBounds> bounds;
+    std::unique_ptr<TBorRADToolInstallations> installations;
     for (TSnapshotTarget& target : Targets) {
-        const TSnapshotFile file = TSnapshotFile::Load(target.FileName);
-        if (target.Index >= file.Snapshots().size())
-            RAISE(ESnapshotError, L"The undo snapshot " + target.FileName + L" has no snapshot number " +
-                                 std::to_wstring(target.Index + 1));
-        TInstallationSnapshot snapshot = file.Snapshots()[target.Index];
+        auto file = files.find(target.FileName);
+        if (file == files.end()) file = files.emplace(target.FileName, TSnapshotFile::Load(target.FileName)).first;
+        const std::optional<size_t> position = PositionIn(file->second, target);
+        if (!position)
+            RAISE(ESnapshotError, L"The undo snapshot " + target.FileName + L" has no snapshot " +
+                                 (target.Id.empty() ? L"number " + std::to_wstring(target.Index + 1) : target.Id));
+        target.Index = *position;
+        TInstallationSnapshot snapshot = file->second.Snapshots()[*position];
         if (snapshot.Status == TSnapshotStatus::ssUndone) continue;
+
+        const std::wstring root = TSnapshotBounds::RootFolderOf(target.FileName);
+        auto bound = bounds.find(Text::UpperCaseOrdinal(root));
+        if (bound == bounds.end()) {
+            if (!installations) installations = std::make_unique<TBorRADToolInstallations>();
+            bound = bounds.emplace(Text::UpperCaseOrdinal(root), TSnapshotBounds::Of(root, *installations)).first;
+        }
+        // Before anything is read from or written to the places the snapshot names.
+        bound->second.Check(snapshot, target.FileName);
+
         if (snapshot.Status == TSnapshotStatus::ssRecording) {
             // The run never ended: what it made where nothing was before is found in the scope as it is now.
             std::set<TPlace, TPlaceLess> known;
@@ -151,7 +207,7 @@ TSnapshotUndo::TSnapshotUndo(std::vector<TSnapshotTarget> Targets) {
             for (const auto& [place, state] : snapshot.Places().Capture(snapshot.Scope))
                 if (state.Present && !known.count(place)) snapshot.Entries.push_back({place, TPlaceState{}, std::nullopt, {}});
         }
-        const std::wstring copies = file.CopiesFolderOf(snapshot);
+        const std::wstring copies = file->second.CopiesFolderOf(snapshot);
         FSnapshots.push_back({std::move(target), std::move(snapshot), copies});
     }
     Plan();
@@ -235,15 +291,19 @@ void TSnapshotUndo::Apply(const std::function<void(const TUndoStep&)>& Report) {
         }
 
         TSnapshotFile file = TSnapshotFile::Load(loaded.Target.FileName);
-        if (loaded.Target.Index < file.Snapshots().size()) {
-            TInstallationSnapshot& stored = file.Snapshots()[loaded.Target.Index];
+        if (const std::optional<size_t> position = PositionIn(file, loaded.Target)) {
+            TInstallationSnapshot& stored = file.Snapshots()[*position];
             stored.Status = TSnapshotStatus::ssUndone;
             stored.Undone = SnapshotLocalTime();
             stored.Skipped = skipped;
             file.Save();
         }
-        // The copies are kept while something was left as found, so its contents before the run stay at hand.
-        if (skipped.empty()) RemoveCopies(loaded.CopiesFolder);
+        // The copies of the places left as found stay, so their contents before the run are at hand; no other
+        // copy is needed any more.
+        std::set<std::wstring> kept;
+        for (const TDecided& d : decided)
+            if (d.Decision == TDecision::dConflict && !d.Entry->Copy.empty()) kept.insert(Text::UpperCaseOrdinal(d.Entry->Copy));
+        RemoveCopies(loaded.CopiesFolder, kept);
     }
     FSnapshots.clear();
     Plan();

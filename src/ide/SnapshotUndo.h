@@ -12,10 +12,11 @@
 
 #include "ide/InstallationSnapshot.h"
 
-// One snapshot in its file.
+// One snapshot in its file: by its identity when it has one (the snapshot's Id), else by its position.
 struct TSnapshotTarget {
     std::wstring FileName;
     size_t Index = 0;
+    std::wstring Id;
 };
 
 enum class TUndoAction { uaRestored, uaRemoved };
@@ -38,16 +39,22 @@ struct TUndoConflict {
 class TSnapshotUndo {
 public:
     // The snapshots not undone yet of the newest run that has any, in a Log folder; newest first. Empty when
-    // there is none. A damaged snapshot file raises ESnapshotError naming it.
-    static std::vector<TSnapshotTarget> LatestRun(const std::wstring& LogFolder);
-    // The snapshots not undone yet of one run; newest first.
-    static std::vector<TSnapshotTarget> OfRun(const std::wstring& LogFolder, const std::wstring& Run);
+    // there is none. A snapshot file that cannot be read is passed over; Unreadable, when given, receives one
+    // message per such file, naming it.
+    static std::vector<TSnapshotTarget> LatestRun(const std::wstring& LogFolder,
+                                                  std::vector<std::wstring>* Unreadable = nullptr);
+    // The snapshots not undone yet of one run; newest first. Unreadable files as for LatestRun.
+    static std::vector<TSnapshotTarget> OfRun(const std::wstring& LogFolder, const std::wstring& Run,
+                                              std::vector<std::wstring>* Unreadable = nullptr);
     // The snapshots not undone yet of one log file, named as in the Log folder with or without ".log"
     // ("14032019093015" or "14032019093015.log"); newest first. A log without a snapshot file raises
     // ESnapshotError.
     static std::vector<TSnapshotTarget> OfLog(const std::wstring& LogFolder, const std::wstring& LogName);
 
-    // Reads the snapshots and compares every place they hold with its state now.
+    // Reads the snapshots, checks that every place they name lies inside what a run of the product can have
+    // changed on this machine (TSnapshotBounds of the IDEs found and the root folder above the Log folder; raises
+    // ESnapshotOutOfBounds naming the first place outside, before anything is changed), and compares every
+    // place with its state now.
     explicit TSnapshotUndo(std::vector<TSnapshotTarget> Targets);
 
     // The places that changed since their run, in the order of the snapshots.
@@ -61,7 +68,8 @@ public:
     std::vector<std::wstring> Ides() const;
 
     // Compares again and puts back every place that is not in conflict, snapshot by snapshot (newest first),
-    // reporting each place as it is put back; then marks each snapshot undone, with the places it left alone.
+    // reporting each place as it is put back; then marks each snapshot undone, with the places it left alone,
+    // and removes every copy of the snapshot but those of the places left alone (the folder goes when empty).
     // A copy of a file whose contents no longer match the snapshot raises ESnapshotError before anything of
     // that snapshot is changed; a failing write raises the platform's error and leaves the snapshot as it was,
     // so undoing again carries on.

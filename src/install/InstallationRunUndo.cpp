@@ -76,7 +76,7 @@ void TInstallationRun::UndoVersion(bool Ask) {
         AddLog(L"A IDE do Delphi está aberta: nada foi desfeito.");
         return;
     }
-    TSnapshotUndo undo({{FVersionSnapshot->FileName(), FVersionSnapshot->Index()}});
+    TSnapshotUndo undo({{FVersionSnapshot->FileName(), FVersionSnapshot->Index(), FVersionSnapshot->Id()}});
     for (const TUndoConflict& conflict : undo.Conflicts()) AddLog(UndoConflictLine(conflict));
     if (undo.Unverified())
         AddLog(L"O estado em que a instalação deixou o Delphi não foi registrado: não é possível saber o que mudou "
