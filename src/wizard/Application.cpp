@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "ide/BorRADToolInstallations.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/SystemLibrary.h"
@@ -11,6 +13,7 @@
 #include "wizard/ExitCode.h"
 #include "wizard/FrmPrincipal.h"
 #include "wizard/InstallationListing.h"
+#include "wizard/RunLock.h"
 #include "wizard/UnattendedInstall.h"
 #include "wizard/UnattendedUndo.h"
 
@@ -18,6 +21,11 @@ namespace {
 
 int ShowWizard(int showCommand) {
     try {
+        const std::optional<TUserRunLock> lock = TakeRunLock();
+        if (!lock) {
+            MessageBoxW(nullptr, kRunLockHeldWizard, ui::ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+            return static_cast<int>(TExitCode::ecRefused);
+        }
         TfrmPrincipal frmPrincipal;
         frmPrincipal.Show(showCommand);
         return ui::RunMessageLoop();
@@ -73,9 +81,17 @@ int RunApplication(HINSTANCE, int showCommand) {
                 return static_cast<int>(TExitCode::ecSuccess);
             }
             case TCommandLineAction::caInstall:
-                return static_cast<int>(TUnattendedInstall::Run(options, console));
-            case TCommandLineAction::caUndo:
-                return static_cast<int>(TUnattendedUndo::Run(options, console));
+            case TCommandLineAction::caUndo: {
+                // Refused at once, before anything is read or written.
+                const std::optional<TUserRunLock> lock = TakeRunLock();
+                if (!lock) {
+                    console.WriteLine(kRunLockHeldConsole, TConsoleOutput::TStream::sError);
+                    return static_cast<int>(TExitCode::ecRefused);
+                }
+                return static_cast<int>(options.Action == TCommandLineAction::caInstall
+                                            ? TUnattendedInstall::Run(options, console)
+                                            : TUnattendedUndo::Run(options, console));
+            }
         }
     } catch (...) {
         console.WriteLine(ui::ExceptionMessage(std::current_exception()), TConsoleOutput::TStream::sError);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "ide/BorRADToolInstallation.h"
 #include "ide/BorRADToolInstallations.h"
@@ -11,6 +12,7 @@
 #include "install/RunMessages.h"
 #include "install/RunningIde.h"
 #include "install/UniGuiInstallation.h"
+#include "platform/CanonicalPath.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
 #include "ui/Application.h"
@@ -64,8 +66,30 @@ bool ChooseVersions(const TBorRADToolInstallations& installations, const TComman
     return false;
 }
 
+// The root folder a run may take: a folder path in canonical form holding Sources and Packages, as the product
+// ships them; nothing (after saying why) otherwise, so that nothing is written into a wrong folder.
+std::optional<std::wstring> CheckedRootFolder(const std::wstring& text, TConsoleOutput& console) {
+    const std::optional<std::wstring> canonical = CanonicalPath::Of(text);
+    if (!canonical) {
+        console.WriteLine(L"The root folder \"" + text + L"\" is not a folder path this program accepts.", TStream::sError);
+        return std::nullopt;
+    }
+    const std::wstring root = Text::IncludeTrailingPathDelimiter(*canonical);
+    if (!FileSystem::DirectoryExists(root)) {
+        console.WriteLine(L"The root folder \"" + root + L"\" does not exist.", TStream::sError);
+        return std::nullopt;
+    }
+    if (!FileSystem::DirectoryExists(root + L"Sources") || !FileSystem::DirectoryExists(root + L"Packages")) {
+        console.WriteLine(L"The root folder \"" + root + L"\" is not the product's folder: it holds no Sources and "
+                          L"Packages folders.",
+                          TStream::sError);
+        return std::nullopt;
+    }
+    return root;
+}
+
 // The platform, root folder and removal choice of the command line, over the wizard's defaults; false (after
-// saying why) for a root folder that does not exist.
+// saying why) for a root folder that is not the product's.
 bool TakeOptions(const TCommandLineOptions& options, TConsoleOutput& console, TInstallChoices& choices) {
     if (options.Platform) {
         // As the platform box takes a text: one of its entries, or nothing.
@@ -77,16 +101,13 @@ bool TakeOptions(const TCommandLineOptions& options, TConsoleOutput& console, TI
                 choices.Platform = platform;
             }
     }
-    if (options.RootFolder) {
-        std::wstring text = *options.RootFolder;
-        // A blank folder is left to the Configuration page's check.
-        if (!Text::Trim(text).empty()) {
-            text = Text::IncludeTrailingPathDelimiter(FileSystem::FullPathName(text));
-            if (!FileSystem::DirectoryExists(text)) {
-                console.WriteLine(L"The root folder \"" + text + L"\" does not exist.", TStream::sError);
-                return false;
-            }
-        }
+    // The folder given, else the program's own; a blank one is left to the Configuration page's check.
+    const std::wstring text = options.RootFolder ? *options.RootFolder : choices.RootFolder;
+    if (!Text::Trim(text).empty()) {
+        const std::optional<std::wstring> root = CheckedRootFolder(text, console);
+        if (!root) return false;
+        choices.RootFolder = *root;
+    } else {
         choices.RootFolder = text;
     }
     if (options.RemoveOldInstallations) choices.RemoveOld = *options.RemoveOldInstallations;

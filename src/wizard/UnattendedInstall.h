@@ -7,8 +7,8 @@
 //
 // Order: a running IDE refuses (exit code 3), the versions asked for are looked up among the IDEs found (none
 // matches one of them: 3), the platform, root folder and removal choice are taken (a root folder that does not
-// exist: 2), the Configuration page's checks (they refuse: 2), then the run (0 when it ends with no failure,
-// else 1). With /ROLLBACK-ON-FAILURE a version that fails is put back as it was before the run.
+// exist or holds no Sources and Packages folders: 2, before anything is written), the Configuration page's
+// checks (they refuse: 2), then the run (0 when it ends with no failure, else 1). With /ROLLBACK-ON-FAILURE a version that fails is put back as it was before the run.
 #pragma once
 #include "platform/ConsoleOutput.h"
 #include "wizard/CommandLineOptions.h"

@@ -1,26 +1,45 @@
 #include "wizard/UnattendedUndo.h"
 
+#include <memory>
+#include <optional>
+
+#include "ide/SnapshotBounds.h"
 #include "ide/SnapshotUndo.h"
-#include "platform/FileSystem.h"
-#include "rtl/Text.h"
 #include "install/RunningIde.h"
 #include "install/UndoLog.h"
+#include "platform/CanonicalPath.h"
+#include "platform/FileSystem.h"
+#include "rtl/Text.h"
 
 namespace {
 
 using TStream = TConsoleOutput::TStream;
 
-// The root folder as an installation takes it: the one given, else the program's own folder.
-std::wstring RootFolder(const TCommandLineOptions& options) {
-    if (options.RootFolder && !Text::Trim(*options.RootFolder).empty())
-        return Text::IncludeTrailingPathDelimiter(FileSystem::FullPathName(*options.RootFolder));
-    return Text::ExtractFilePath(FileSystem::ModuleFileName());
+// The root folder as an installation takes it: the one given (in canonical form), else the program's own
+// folder; nothing (after saying why) for a value that names no folder.
+std::optional<std::wstring> RootFolder(const TCommandLineOptions& options, TConsoleOutput& console) {
+    if (!options.RootFolder) return Text::ExtractFilePath(FileSystem::ModuleFileName());
+    if (Text::Trim(*options.RootFolder).empty()) {
+        console.WriteLine(L"/DIR is empty: give the root folder, /DIR=<folder>, or leave /DIR out for the program's "
+                          L"own folder.",
+                          TStream::sError);
+        return std::nullopt;
+    }
+    const std::optional<std::wstring> canonical = CanonicalPath::Of(*options.RootFolder);
+    if (!canonical) {
+        console.WriteLine(L"The root folder \"" + *options.RootFolder + L"\" is not a folder path this program accepts.",
+                          TStream::sError);
+        return std::nullopt;
+    }
+    return Text::IncludeTrailingPathDelimiter(*canonical);
 }
 
 }  // namespace
 
 TExitCode TUnattendedUndo::Run(const TCommandLineOptions& Options, TConsoleOutput& Console) {
-    const std::wstring root = RootFolder(Options);
+    const std::optional<std::wstring> given = RootFolder(Options, Console);
+    if (!given) return TExitCode::ecBadArguments;
+    const std::wstring& root = *given;
     if (!FileSystem::DirectoryExists(root)) {
         Console.WriteLine(L"The root folder \"" + root + L"\" does not exist.", TStream::sError);
         return TExitCode::ecBadArguments;
@@ -36,7 +55,9 @@ TExitCode TUnattendedUndo::Run(const TCommandLineOptions& Options, TConsoleOutpu
 
     std::vector<TSnapshotTarget> targets;
     if (Options.UndoLog.empty()) {
-        targets = TSnapshotUndo::LatestRun(logFolder);
+        std::vector<std::wstring> unreadable;
+        targets = TSnapshotUndo::LatestRun(logFolder, &unreadable);
+        for (const std::wstring& message : unreadable) Console.WriteLine(L"Passed over: " + message, TStream::sError);
     } else {
         std::wstring name = Options.UndoLog;
         if (!Text::EndsWithNoCase(name, L".log")) name += L".log";
@@ -59,7 +80,15 @@ TExitCode TUnattendedUndo::Run(const TCommandLineOptions& Options, TConsoleOutpu
         return TExitCode::ecRefused;
     }
 
-    TSnapshotUndo undo(targets);
+    std::unique_ptr<TSnapshotUndo> checked;
+    try {
+        checked = std::make_unique<TSnapshotUndo>(targets);
+    } catch (const ESnapshotOutOfBounds& e) {
+        // A file that is not what it claims to be is bad input.
+        Console.WriteLine(e.Message(), TStream::sError);
+        return TExitCode::ecBadArguments;
+    }
+    TSnapshotUndo& undo = *checked;
     Console.WriteLine(L"Undoing the installation in: " + Text::Join(undo.Ides(), L", ") + L".");
     for (const TUndoConflict& conflict : undo.Conflicts())
         Console.WriteLine(L"Changed since the run: " + conflict.Ide + L": " + conflict.Place, TStream::sError);
