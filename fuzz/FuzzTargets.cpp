@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "common/QZCrypt.h"
 #include "common/QZUtils.h"
 #include "ide/EnvironmentVariables.h"
+#include "ide/InstallationSnapshot.h"
+#include "ide/SnapshotBounds.h"
 #include "ide/PathList.h"
 #include "msbuild/MsBuildExpression.h"
 #include "msbuild/MsBuildProject.h"
@@ -19,6 +22,7 @@
 #include "rtl/DateTimeText.h"
 #include "rtl/DelimitedText.h"
 #include "rtl/Exception.h"
+#include "rtl/Json.h"
 #include "rtl/Text.h"
 #include "wizard/OldInstallationRemoval.h"
 
@@ -155,6 +159,26 @@ void DateTimes(std::string_view input, const std::wstring&) {
     (void)TUtils::GetDateTimeFromUSA(text);
 }
 
+// A snapshot file: read, written back and read again (the same), described place by place, and checked against
+// the bounds of a root folder in the scratch folder.
+void Snapshot(std::string_view input, const std::wstring& scratch) {
+    const std::wstring file = WriteScratch(scratch, L"14032019093015.undo.json", input);
+    const TSnapshotFile loaded = TSnapshotFile::Load(file);
+    const TJsonValue json = loaded.ToJson();
+    if (TSnapshotFile::FromJson(file, json).ToJson().ToJson() != json.ToJson())
+        throw std::logic_error("a snapshot file read back differs from the one written");
+    const TSnapshotBounds bounds(Text::ExtractFileDir(scratch),
+                                 {{HKEY_CURRENT_USER, L"\\SOFTWARE\\Embarcadero\\BDS\\20.0", {scratch + L"\\EnvOptions.proj"}}});
+    for (const TInstallationSnapshot& snapshot : loaded.Snapshots()) {
+        const TSnapshotPlaces places = snapshot.Places();
+        for (const TSnapshotEntry& entry : snapshot.Entries) (void)places.Describe(entry.Place);
+        try {
+            bounds.Check(snapshot, file);
+        } catch (const ESnapshotOutOfBounds&) {
+        }
+    }
+}
+
 // The first line is the key.
 void Scrambler(std::string_view input, const std::wstring&) {
     auto [key, text] = TwoParts(input);
@@ -198,6 +222,10 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
         {"expansion", "expansion", {"$(", ")", "(", "'", "\"", "`", "=", "\n", "$(A)", "$(SELF)", "$($(", "A=", "SELF=$(SELF)"}, Expansion},
         {"pathlist", "pathlist", {";", "\"", "\n", "\\", "\\\\", "C:\\", "..", ".", "~1", "$(BDS)", "\\\\server\\share\\", "QZ"}, PathLists},
         {"datetime", "datetime", {"/", ":", ".", " ", "AM", "PM", "2020", "12", "31", "-", "+", "0", "99999999999"}, DateTimes},
+        {"snapshot", "snapshot", {"{", "}", "[", "]", ",", ":", "\"", "null", "true", "false", "\\\\", "\\u0000", "..\\\\",
+                                  "\\\\\\\\?\\\\", "\"status\": \"undone\"", "\"status\": \"recording\"", "\"after\": null",
+                                  "\"copy\": \"", "\"hex\": \"", "\"text\": \"", "\"REG_MULTI_SZ\"", "4294967296", "-1", "1e999"},
+         Snapshot},
         {"scrambler", "scrambler", {"\n", "00", "FF", "A0", "zz", "\xC3\xA7", "\xF0\x9F\x98\x80", "\0"}, Scrambler},
     };
     return targets;

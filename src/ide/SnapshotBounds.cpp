@@ -5,6 +5,7 @@
 #include "ide/BorRADToolInstallations.h"
 #include "ide/SnapshotScope.h"
 #include "platform/CanonicalPath.h"
+#include "platform/FolderLinks.h"
 #include "platform/KnownFolders.h"
 #include "rtl/Text.h"
 
@@ -102,9 +103,7 @@ private:
              folder = Text::ExtractFileDir(folder)) {
             const std::wstring key = Text::UpperCaseOrdinal(folder);
             if (FChecked.count(key)) break;  // it and the folders above it were checked already
-            const DWORD attributes = GetFileAttributesW(folder.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                Refuse(what, L"the folder " + folder + L" is a link to another place");
+            if (FolderLinks::IsLink(folder)) Refuse(what, L"the folder " + folder + L" is a link to another place");
             FChecked.insert(key);
         }
     }
@@ -153,8 +152,8 @@ void TSnapshotBounds::Check(const TInstallationSnapshot& Snapshot, const std::ws
     const std::wstring file = CanonicalPath::Of(SnapshotFile).value_or(SnapshotFile);
     TChecker check(FRoot, FAppData, installation ? *installation : none, file);
     if (!installation)
-        check.Refuse(L"registry key " + TSnapshotPlaces(Snapshot.Scope.RootKey, Snapshot.Scope.ConfigDataLocation)
-                                           .RegistryKeyPath({TPlaceKind::pkRegistryKey, {}, {}}),
+        check.Refuse(Text::ReplaceAll(Snapshot.Places().Describe({TPlaceKind::pkRegistryKey, {}, {}}), std::wstring(1, L'\0'),
+                                      L"<NUL>"),
                      L"not the per-user key of an IDE installed on this machine");
 
     for (const std::wstring& section : Snapshot.Scope.RegistrySections)

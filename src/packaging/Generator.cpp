@@ -2,7 +2,7 @@
 
 #include "BuildSettings.h"
 #include "common/QZUtils.h"
-#include "platform/FileSystem.h"
+#include "platform/AtomicFile.h"
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
 
@@ -76,5 +76,6 @@ void TGenerator::Dpk(TTipoInstalacao TipoInstalacao, const std::wstring& DirRoot
     line(L"");
     line(L"end.");
 
-    FileSystem::WriteAllBytes(fileName, Text::ToCodePageNoBestFit(text, CP_ACP));
+    // Whole or absent, whenever the process ends: a new file put in place in one step.
+    AtomicFile::WriteContents(fileName, Text::ToCodePageNoBestFit(text, CP_ACP));
 }

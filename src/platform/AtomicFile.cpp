@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/UniqueHandle.h"
@@ -13,25 +14,32 @@
 namespace AtomicFile {
 
 namespace {
-// The temporary file being written: closed and then deleted unless it was moved into place (a file still open
-// cannot be deleted, so the handle goes first).
+// The temporary file being written. Its handle is held, with no sharing, from its creation until it has been
+// renamed into place, so no other process can open or delete it meanwhile; on failure it is marked for deletion
+// through that handle and then closed.
 class TemporaryFile {
 public:
     TemporaryFile(unique_hfile file, std::wstring path) : FFile(std::move(file)), FPath(std::move(path)) {}
     ~TemporaryFile() {
-        FFile.reset();
-        if (!FPath.empty()) DeleteFileW(FPath.c_str());
+        if (FFile && !FPlaced) {
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            if (!SetFileInformationByHandle(FFile.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+                FFile.reset();
+                DeleteFileW(FPath.c_str());
+            }
+        }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     HANDLE Handle() const { return FFile.get(); }
     const std::wstring& Path() const { return FPath; }
+    void Placed() { FPlaced = true; }
     void Close() { FFile.reset(); }
-    void Release() { FPath.clear(); }
 
 private:
     unique_hfile FFile;
     std::wstring FPath;
+    bool FPlaced = false;
 };
 
 // Temporary names: the file's name, a dot, the writing process's id, a counter and a tick count, ".tmp".
@@ -41,41 +49,54 @@ std::wstring UniqueSuffix() {
            std::to_wstring(GetTickCount64() % 1000000) + L".tmp";
 }
 
-// The process id of a temporary name of fileName ("<fileName>.<pid>-<n>-<tick>.tmp"); 0 when the name has
-// another form.
-DWORD TemporaryOwner(const std::wstring& name, const std::wstring& fileName) {
+// Whether name is a temporary name of fileName ("<fileName>.<pid>-<n>-<tick>.tmp").
+bool IsTemporaryName(const std::wstring& name, const std::wstring& fileName) {
     if (name.size() <= fileName.size() + 5 || !Text::SameText(name.substr(0, fileName.size() + 1), fileName + L".") ||
         !Text::SameText(name.substr(name.size() - 4), L".tmp"))
-        return 0;
+        return false;
     const std::wstring middle = name.substr(fileName.size() + 1, name.size() - fileName.size() - 5);
     const auto parts = Text::Split(middle, L'-');
-    if (parts.size() != 3) return 0;
+    if (parts.size() != 3) return false;
     for (const auto& part : parts) {
-        if (part.empty() || part.size() > 10) return 0;
+        if (part.empty() || part.size() > 10) return false;
         for (wchar_t c : part)
-            if (c < L'0' || c > L'9') return 0;
+            if (c < L'0' || c > L'9') return false;
     }
-    return static_cast<DWORD>(std::stoul(parts[0]));
+    return true;
 }
 
-bool ProcessIsRunning(DWORD pid) {
-    unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // it exists, run by someone else
-    DWORD code = 0;
-    return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
-}
-
-// Temporary files that an earlier save of target left behind when it was killed or its clean-up failed. Those of
-// a process that still runs (another program saving the same file now) are left alone.
+// Temporary files that an earlier save of target left behind when it was killed or its clean-up failed. One that
+// a save under way holds cannot be deleted (its writer shares it with no one) and stays; whether the process that
+// made a file still runs is not asked, since process ids are used again.
 void RemoveStaleTemporaries(const std::wstring& target) {
     const std::wstring folder = Text::ExtractFilePath(target);
     const std::wstring fileName = Text::ExtractFileName(target);
     for (const auto& entry : FileSystem::ListEntries(target + L".*.tmp")) {
         if (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const DWORD owner = TemporaryOwner(entry.Name, fileName);
-        if (owner == 0 || owner == GetCurrentProcessId() || ProcessIsRunning(owner)) continue;
+        if (!IsTemporaryName(entry.Name, fileName)) continue;
         DeleteFileW((folder + entry.Name).c_str());  // one that cannot go now is tried again next time
     }
+}
+
+// The NT form of a full path, as a rename through a handle takes it: "\??\C:\..." or "\??\UNC\server\...".
+std::wstring NtPath(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\")) return L"\\??\\" + path.substr(4);
+    if (path.starts_with(L"\\\\")) return L"\\??\\UNC\\" + path.substr(2);
+    return L"\\??\\" + path;
+}
+
+// Renames the open file onto target in one step, replacing it (the file never goes missing, whatever happens,
+// unlike ReplaceFileW, which may fail after removing the replaced file).
+void RenameOnto(HANDLE file, const std::wstring& target) {
+    const std::wstring name = NtPath(FileSystem::FullPathName(target));
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
+    THROW_LAST_ERROR_IF(!SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())),
+                        "SetFileInformationByHandle", target);
 }
 
 // Writes the bytes beside target and renames the new file onto it, keeping the given attributes. Returns the
@@ -86,8 +107,8 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContents
     std::wstring tempPath;
     for (int attempt = 0; !file; ++attempt) {
         tempPath = target + UniqueSuffix();
-        file.reset(CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
-                               nullptr));
+        file.reset(CreateFileW(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
         THROW_LAST_ERROR_IF(!file && (GetLastError() != ERROR_FILE_EXISTS || attempt >= 16), "CreateFileW", tempPath);
     }
     TemporaryFile temp(std::move(file), tempPath);
@@ -104,14 +125,12 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContents
     });
     THROW_LAST_ERROR_IF(!FlushFileBuffers(temp.Handle()), "FlushFileBuffers", tempPath);
     const TFileStamp written = FileStamp::Of(temp.Handle(), tempPath);
-    temp.Close();
 
-    // One rename within the folder: the file never goes missing, whatever happens (unlike ReplaceFileW, which
-    // may fail after removing the replaced file).
-    THROW_LAST_ERROR_IF(
-        !MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
-        "MoveFileExW", target);
-    temp.Release();
+    RenameOnto(temp.Handle(), target);
+    temp.Placed();
+    // The rename itself reaches the disk before the save counts as done.
+    FlushFileBuffers(temp.Handle());
+    temp.Close();
     // A rename keeps the file's identity; the stamp is read again after closing, which may set the last-write time.
     std::optional<TFileStamp> now = FileStamp::TryOf(target);
     if (!now || now->Volume != written.Volume || now->Index != written.Index) return std::nullopt;

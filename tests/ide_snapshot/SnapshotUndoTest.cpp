@@ -220,6 +220,7 @@ TEST(InstallationSnapshot, AnUndoAfterAnOutsideChangeListsTheConflictsAndChanges
     TestSupport::TempFolder root(L"undo");
     SimulatedIde ide(Used(SimulatedIde::Bds(20)));
     TBDSInstallation bds(ide.ConfigDataLocation());
+    EarlierInstallation(root.Path(), bds, bpWin32);
     const TMachineState before = Machine(ide, root.Path());
     RecordedRun(bds, root.Path(), bpWin32);
 
@@ -253,8 +254,13 @@ TEST(InstallationSnapshot, AnUndoAfterAnOutsideChangeListsTheConflictsAndChanges
     const TSnapshotFile file = TSnapshotFile::Load(root / L"Log\\14032019093015.undo.json");
     EXPECT_EQ(file.Snapshots()[0].Status, TSnapshotStatus::ssUndone);
     EXPECT_EQ(file.Snapshots()[0].Skipped, conflicts);
-    // The copy of EnvOpt.proj as it was stays at hand for the place left alone.
+    // The copy of EnvOptions.proj as it was stays at hand for the place left alone; the copies of the places put
+    // back (the package project file, the compiled unit) are gone.
     EXPECT_EQ(TestSupport::ReadFileBytes(root / L"Log\\14032019093015.undo\\1\\1-EnvOptions.proj"), before.EnvOptions);
+    std::vector<std::wstring> copies;
+    for (const auto& e : FileSystem::ListEntries(root / L"Log\\14032019093015.undo\\1\\*"))
+        if (e.Name != L"." && e.Name != L"..") copies.push_back(e.Name);
+    EXPECT_EQ(copies, std::vector<std::wstring>{L"1-EnvOptions.proj"});
 }
 
 TEST(InstallationSnapshot, ARunThatNeverFinishedIsUndoneOnlyWhenToldToGoOn) {
@@ -278,6 +284,46 @@ TEST(InstallationSnapshot, ARunThatNeverFinishedIsUndoneOnlyWhenToldToGoOn) {
     const TUndoOutcome done = UndoSnapshots(TSnapshotUndo::LatestRun(root / L"Log"), TUndoConflicts::ucGoOn);
     EXPECT_TRUE(done.Applied);
     ExpectSame(before, Machine(ide, root.Path()));
+
+    // The snapshot the undo wrote reads again, undone, and keeps later runs of the folder within reach.
+    const TSnapshotFile file = TSnapshotFile::Load(root / L"Log\\14032019093015.undo.json");
+    ASSERT_EQ(file.Snapshots().size(), 1u);
+    EXPECT_EQ(file.Snapshots()[0].Status, TSnapshotStatus::ssUndone);
+    std::vector<std::wstring> unreadable;
+    EXPECT_TRUE(TSnapshotUndo::LatestRun(root / L"Log", &unreadable).empty());
+    EXPECT_TRUE(unreadable.empty());
+    RecordedRun(d7, root.Path(), bpWin32, L"14032019100000.log", L"2019-03-14T10:00:00.000");
+    EXPECT_TRUE(UndoSnapshots(TSnapshotUndo::LatestRun(root / L"Log"), TUndoConflicts::ucStop).Applied);
+    ExpectSame(before, Machine(ide, root.Path()));
+}
+
+TEST(InstallationSnapshot, ARunCompletesOnlyItsOwnSnapshotAndNeverTakesTheIdesValuesForItsOwn) {
+    // Two runs logged within one second, in two processes: the second read the snapshot file before the first
+    // had written it, so its save dropped the first's snapshot, and the first's snapshot's place in the file now
+    // holds the second's.
+    TestSupport::TempFolder root(L"undo");
+    SimulatedIde d7ide(Used(SimulatedIde::Delphi(7))), rioIde(Used(SimulatedIde::Bds(20)));
+    TDelphiInstallation d7(d7ide.ConfigDataLocation());
+    TBDSInstallation rio(rioIde.ConfigDataLocation());
+    const std::wstring log = root / L"Log\\14032019093015.log";
+    const TMachineState rioBefore = Machine(rioIde, root.Path());
+    TSnapshotRecorder first(log, Header(d7), ScopeOf(d7, root.Path(), bpWin32));
+    ASSERT_TRUE(DeleteFileW(first.FileName().c_str()));
+    TSnapshotRecorder second(log, Header(rio), ScopeOf(rio, root.Path(), bpWin32));
+    ASSERT_EQ(first.Index(), second.Index());
+    const TSnapshotFile recording = TSnapshotFile::Load(second.FileName());
+
+    ChangeAsARunDoes(d7, bpWin32, root.Path());
+    EXPECT_THROW(first.Finish(), ESnapshotError);
+    // The second's snapshot is as it recorded it, and its undo takes back its own run, nothing of the IDE.
+    EXPECT_EQ(TSnapshotFile::Load(second.FileName()).ToJson().ToJson(), recording.ToJson().ToJson());
+    ChangeAsARunDoes(rio, bpWin32, root.Path());
+    second.Finish();
+    const TUndoOutcome outcome = UndoSnapshots(TSnapshotUndo::LatestRun(root / L"Log"), TUndoConflicts::ucStop);
+    EXPECT_TRUE(outcome.Applied);
+    TMachineState rioNow = Machine(rioIde, root.Path());
+    EXPECT_EQ(rioBefore.Registry, rioNow.Registry);
+    EXPECT_TRUE(rioBefore.EnvOptions == rioNow.EnvOptions);
 }
 
 TEST(InstallationSnapshot, ADamagedCopyStopsTheUndoBeforeAnythingChanges) {
@@ -340,12 +386,18 @@ TEST(InstallationSnapshot, FindsTheLatestRunAndTheSnapshotsOfALog) {
             EXPECT_NE(e.Message().find(name), std::wstring::npos) << e.what();
         }
     }
+    // A damaged snapshot file does not block the others: it is passed over and named; asked for by its log, it
+    // is refused with the reason.
     TestSupport::WriteFileBytes(log + L"\\15032019080000.undo.json", "{\"format\": \"QZInstaller undo snapshot\", \"version\": 1,");
+    std::vector<std::wstring> unreadable;
+    EXPECT_EQ(indexes(TSnapshotUndo::LatestRun(log, &unreadable)), (Found{{L"14032019093015.undo.json", 0}}));
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_NE(unreadable[0].find(L"15032019080000.undo.json"), std::wstring::npos) << Text::ToUtf8(unreadable[0]);
+    EXPECT_NE(unreadable[0].find(L"Invalid JSON"), std::wstring::npos) << Text::ToUtf8(unreadable[0]);
     try {
-        (void)TSnapshotUndo::LatestRun(log);
-        FAIL() << "a damaged snapshot file was passed over";
+        (void)TSnapshotUndo::OfLog(log, L"15032019080000");
+        FAIL() << "a damaged snapshot file was read";
     } catch (const ESnapshotError& e) {
-        EXPECT_NE(e.Message().find(L"15032019080000.undo.json"), std::wstring::npos) << e.what();
         EXPECT_NE(e.Message().find(L"Invalid JSON"), std::wstring::npos) << e.what();
     }
 }

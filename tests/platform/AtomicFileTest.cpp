@@ -84,31 +84,56 @@ TEST(AtomicFile, WriteContentsCreatesAMissingFileInOneStepAndReplacesAnExistingO
     EXPECT_TRUE(FileSystem::DirectoryExists(folder / L"taken"));
 }
 
-TEST(AtomicFile, TheNextSaveRemovesTemporaryFilesThatEarlierSavesLeftBehind) {
+TEST(AtomicFile, TheNextSaveRemovesTemporaryFilesThatEarlierSavesLeftBehindButNotOneBeingWritten) {
     TestSupport::TempFolder folder(L"atomic");
     const std::wstring file = folder / L"EnvOptions.proj";
     TestSupport::WriteFileBytes(file, "old");
-    // A process that has ended, and one that is still saving.
+    // Left by a process that has ended; and left by one whose process id now belongs to a process that still runs
+    // (ids are used again), which must go all the same.
     DWORD ended = 0;
     {
         TestSupport::RunningProgram gone(TestSupport::FixtureProgram(L"idle_process"), L"0");
         ended = gone.ProcessId();
     }
     TestSupport::RunningProgram running(TestSupport::FixtureProgram(L"idle_process"), L"60");
-    const std::wstring stale = L"EnvOptions.proj." + std::to_wstring(ended) + L"-3-123456.tmp";
-    const std::wstring busy = L"EnvOptions.proj." + std::to_wstring(running.ProcessId()) + L"-1-42.tmp";
+    const std::vector<std::wstring> stale = {L"EnvOptions.proj." + std::to_wstring(ended) + L"-3-123456.tmp",
+                                             L"EnvOptions.proj." + std::to_wstring(running.ProcessId()) + L"-1-42.tmp"};
+    // Being written now: its writer holds it open and shares it with no one.
+    const std::wstring busy = L"EnvOptions.proj." + std::to_wstring(running.ProcessId()) + L"-2-43.tmp";
     const std::vector<std::wstring> others = {L"EnvOptions.proj.bak", L"Other.proj." + std::to_wstring(ended) + L"-1-1.tmp",
                                               L"EnvOptions.proj.x-1-1.tmp", L"EnvOptions.proj.tmp"};
-    TestSupport::WriteFileBytes(folder / stale, std::string(1 << 20, 'x'));
+    for (const auto& name : stale) TestSupport::WriteFileBytes(folder / name, std::string(1 << 20, 'x'));
     TestSupport::WriteFileBytes(folder / busy, "being written");
     for (const auto& name : others) TestSupport::WriteFileBytes(folder / name, "not ours");
+    const unique_hfile writer(CreateFileW((folder / busy).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(writer);
 
     AtomicFile::ReplaceContents(file, "new");
 
     EXPECT_EQ(TestSupport::ReadFileBytes(file), "new");
-    EXPECT_FALSE(FileSystem::FileExists(folder / stale));
+    for (const auto& name : stale) EXPECT_FALSE(FileSystem::FileExists(folder / name)) << Text::ToUtf8(name);
     EXPECT_TRUE(FileSystem::FileExists(folder / busy));
     for (const auto& name : others) EXPECT_TRUE(FileSystem::FileExists(folder / name)) << Text::ToUtf8(name);
+}
+
+TEST(AtomicFile, TheFileBeingWrittenCannotBeOpenedOrDeletedByAnotherSave) {
+    // What keeps a save under way safe from the clean-up of another: its temporary file is held with no sharing
+    // from its creation until it is in place.
+    TestSupport::TempFolder folder(L"atomic");
+    const std::wstring file = folder / L"EnvOptions.proj";
+    bool checked = false;
+    AtomicFile::WriteContents(file, [&](const std::function<void(std::string_view)>& write) {
+        write("first half, ");
+        for (const auto& entry : FileSystem::ListEntries(folder / L"*.tmp")) {
+            const std::wstring temp = folder / entry.Name;
+            EXPECT_FALSE(DeleteFileW(temp.c_str())) << Text::ToUtf8(entry.Name);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            checked = true;
+        }
+        write("second half");
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), "first half, second half");
 }
 
 TEST(AtomicFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContents) {
