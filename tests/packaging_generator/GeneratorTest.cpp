@@ -7,6 +7,7 @@
 #include "common/QZUtils.h"
 #include "packaging/Generator.h"
 #include "platform/FileSystem.h"
+#include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/Text.h"
 
@@ -173,4 +174,31 @@ TEST(Generator, MissingPackagesFolderRaisesTheFileError) {
     TestSupport::DeleteTree(root.dir + L"Packages");
     EXPECT_THROW(TGenerator::Dpk(TTipoInstalacao::Cloud, root.dir, 26, false), Win32Error);
     EXPECT_THROW(TGenerator::Dpk(TTipoInstalacao::None, root.dir, 26, false), Exception);
+}
+
+TEST(Generator, TheFileIsReplacedWholeNeverRewrittenInPlace) {
+    // A process ended at any moment leaves the old file or the new one, never an empty or partial one: the new
+    // file is written beside and put in place in one step. A reader that holds the old file open (sharing it
+    // with everyone, as the IDE's editors do) still reads the old contents whole, which a file truncated and
+    // rewritten in place would not give it; and no temporary file stays behind.
+    Root root({L"Alpha.pas"});
+    const std::wstring dpk = root.dir + L"Packages\\TCloudTarvex.dpk";
+    const std::string old(4096, 'o');
+    WriteFileBytes(dpk, old);
+    const unique_hfile reader(CreateFileW(dpk.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+
+    TGenerator::Dpk(TTipoInstalacao::Cloud, root.dir, 26, false);
+
+    std::string seen(old.size() + 16, '\0');
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(reader.get(), seen.data(), static_cast<DWORD>(seen.size()), &read, nullptr));
+    seen.resize(read);
+    EXPECT_TRUE(seen == old) << read << " bytes: " << seen.substr(0, 40);
+    EXPECT_EQ(root.Read(L"TCloudTarvex.dpk").rfind("package TCloudTarvex;", 0), 0u);
+    std::vector<std::wstring> names;
+    for (const auto& e : FileSystem::ListEntries(root.dir + L"Packages\\*"))
+        if (e.Name != L"." && e.Name != L"..") names.push_back(e.Name);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"TCloudTarvex.dpk"});
 }

@@ -97,7 +97,8 @@ TEST(UnattendedUndo, UndoTakesBackTheRunOfALogOrTheLatestRunByteForByte) {
 }
 
 // What the undo refuses changes nothing: bad arguments exit with 2; a running IDE, a place changed since the run
-// (until /SKIP-CONFLICTS) and nothing left to undo with 3; a damaged snapshot file fails with 1.
+// (until /SKIP-CONFLICTS) and nothing left to undo with 3; a damaged snapshot file is passed over by the plain
+// /UNDO, and fails with 1 when named.
 TEST(UnattendedUndo, UndoRefusesWhatIsUnsafeAndChangesNothing) {
     ShippedProduct product(CloudIni);
     SimulatedIde rio(Installed(SimulatedIde::Bds(20)));
@@ -177,8 +178,15 @@ TEST(UnattendedUndo, UndoRefusesWhatIsUnsafeAndChangesNothing) {
     EXPECT_EQ(3u, nothing.ExitCode) << Show(nothing);
     EXPECT_TRUE(Has(nothing.Errors, L"Nothing to undo")) << Show(nothing);
 
+    // A damaged snapshot file: passed over, and named, by the plain /UNDO; asked for by its log, a failure.
     WriteFileBytes(product.Root() + L"Log\\01012019000000.undo.json", "{\"format\": \"something else\"}");
-    const TProgramRun damaged = RunProgram(product.Installer(), L"/UNDO");
+    const TProgramRun passedOver = RunProgram(product.Installer(), L"/UNDO");
+    EXPECT_EQ(3u, passedOver.ExitCode) << Show(passedOver);
+    EXPECT_TRUE(Has(passedOver.Errors, L"Passed over: The undo snapshot " + product.Root() + L"Log\\01012019000000.undo.json"))
+        << Show(passedOver);
+    EXPECT_TRUE(Has(passedOver.Errors, L"Nothing to undo")) << Show(passedOver);
+    WriteFileBytes(product.Root() + L"Log\\01012019000000.log", "");
+    const TProgramRun damaged = RunProgram(product.Installer(), L"/UNDO=01012019000000");
     EXPECT_EQ(1u, damaged.ExitCode) << Show(damaged);
     EXPECT_TRUE(Has(damaged.Errors, L"01012019000000.undo.json")) << Show(damaged);
 }
