@@ -6,6 +6,7 @@
 //   4. the longest time the window does not answer during a run (4 s compiles, 1 MB EnvOptions.proj), and
 //   5. the peak working set during a run (QZInstaller.exe driven from outside; the bare window as baseline)
 //   6. the size of the product executable
+//   7. the undo's cost per place with 4,000 places against 1,000 (nothing in it may be worse than linear)
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +21,9 @@
 #include "ide/BorRADToolInstallations.h"
 #include "install/InstallationRun.h"
 #include "ide/BDSInstallation.h"
+#include "ide/InstallationSnapshot.h"
+#include "ide/SnapshotUndo.h"
+#include "platform/Registry.h"
 #include "packaging/DCC32.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
@@ -265,6 +269,32 @@ void ExecutableSizes(std::vector<TRow>& rows) {
 }
 
 // QZ_BENCH_ONLY=<text> runs only the benchmarks whose name contains the text.
+// 7. A run that registered n packages (values of "Known Packages" created by it), recorded and then undone; the
+// undo alone is timed, per place.
+double UndoMsPerPlace(const TMachine& machine, int n) {
+    TestSupport::TempFolder root(L"bench undo");
+    TBDSInstallation rio(machine.Rio().ConfigDataLocation());
+    const std::wstring packages = machine.Rio().ConfigDataLocation() + L"\\Known Packages";
+    TSnapshotRecorder recorder(root / L"Log\\14032019093015.log", {NewSnapshotRunId(), L"Delphi 10.3 Rio", L"d26", L"Win32"},
+                               TSnapshotScope::ForInstallation(rio, {}, {root / L"Lib\\Delphi\\LibD26"}));
+    {
+        RegKey key = RegKey::Create(HKEY_CURRENT_USER, packages);
+        for (int i = 0; i < n; ++i) key.WriteString(L"C:\\Bench\\P" + std::to_wstring(i) + L".bpl", L"bench package");
+    }
+    recorder.Finish();
+    const double start = NowMs();
+    const TUndoOutcome outcome = UndoSnapshots(TSnapshotUndo::LatestRun(root / L"Log"), TUndoConflicts::ucStop);
+    const double ms = NowMs() - start;
+    if (!outcome.Applied || outcome.Steps.size() < static_cast<size_t>(n)) throw Exception(L"the bench's undo did not apply");
+    return ms / n;
+}
+
+TRow UndoScaling() {
+    TMachine machine(false);
+    const TPairs pairs = Interleave(3, [&] { return UndoMsPerPlace(machine, 4000); }, [&] { return UndoMsPerPlace(machine, 1000); });
+    return RatioRow(L"undo, cost per place: 4,000 places against 1,000", pairs, 1.5, L"ms/place");
+}
+
 bool Selected(const wchar_t* name) {
     wchar_t only[256] = {};
     if (!GetEnvironmentVariableW(L"QZ_BENCH_ONLY", only, 256) || !*only) return true;
@@ -296,6 +326,7 @@ int wmain() {
     Try(L"driven run (4 s compiles, 1 MB EnvOptions.proj)", rows, [&] { DrivenRuns(true, 4000, 2, rows); });
     Try(L"driven run (sample EnvOptions.proj)", rows, [&] { DrivenRuns(false, 0, 2, rows); });
     Try(L"executable size", rows, [&] { ExecutableSizes(rows); });
+    Try(L"undo scaling", rows, [&] { rows.push_back(UndoScaling()); });
     PrintTable(rows);
     for (const auto& row : rows)
         if (!row.Met) return 1;
