@@ -2,6 +2,7 @@
 
 #include "ide/BorRADToolInstallation.h"
 #include "install/LogFileName.h"
+#include "platform/CanonicalPath.h"
 #include "rtl/Text.h"
 
 TVersionTarget DeriveTargetPaths(const TBorRADToolInstallation& Installation, const TChosenVersion& Version,
@@ -13,7 +14,9 @@ TVersionTarget DeriveTargetPaths(const TBorRADToolInstallation& Installation, co
     const std::wstring upperTag = Text::AnsiUpperCase(tag);
     // The text after the leading letter, at most two characters: "d7" -> 7, "d26" -> 26.
     target.vVersionNumber = Text::StrToInt(tag.size() > 1 ? std::wstring_view(tag).substr(1, 2) : std::wstring_view());
-    target.vDirRoot = Text::IncludeTrailingPathDelimiter(Choices.RootFolder);
+    // In canonical form ("\\?\C:\Comp" is "C:\Comp"), so no path list receives another form of the folder.
+    target.vDirRoot =
+        Text::IncludeTrailingPathDelimiter(CanonicalPath::Of(Choices.RootFolder).value_or(Choices.RootFolder));
     target.vDirPackage = target.vDirRoot + L"Packages\\";
     target.vLogGenerator = target.vDirRoot + L"Log\\" + LogFileName(Now);
     target.FPlatform = Previous.FPlatform;

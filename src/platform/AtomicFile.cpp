@@ -78,25 +78,35 @@ void RemoveStaleTemporaries(const std::wstring& target) {
     }
 }
 
-// The NT form of a full path, as a rename through a handle takes it: "\??\C:\..." or "\??\UNC\server\...".
+// The NT form of a full path: "\??\C:\..." or "\??\UNC\server\...".
 std::wstring NtPath(const std::wstring& path) {
     if (path.starts_with(L"\\\\?\\")) return L"\\??\\" + path.substr(4);
     if (path.starts_with(L"\\\\")) return L"\\??\\UNC\\" + path.substr(2);
     return L"\\??\\" + path;
 }
 
-// Renames the open file onto target in one step, replacing it (the file never goes missing, whatever happens,
-// unlike ReplaceFileW, which may fail after removing the replaced file).
-void RenameOnto(HANDLE file, const std::wstring& target) {
-    const std::wstring name = NtPath(FileSystem::FullPathName(target));
+bool RenameTo(HANDLE file, const std::wstring& name) {
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = TRUE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::copy(name.begin(), name.end(), info->FileName);
-    THROW_LAST_ERROR_IF(!SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())),
-                        "SetFileInformationByHandle", target);
+    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
+}
+
+// Renames the open file onto target in one step, replacing it (the file never goes missing, whatever happens,
+// unlike ReplaceFileW, which may fail after removing the replaced file). The name is given as a full path, the
+// form the documentation names (and Wine converts); a system that hands it on unconverted refuses it as a name,
+// and is given the NT form.
+void RenameOnto(HANDLE file, const std::wstring& target) {
+    const std::wstring full = FileSystem::FullPathName(target);
+    if (RenameTo(file, full)) return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INVALID_NAME && error != ERROR_INVALID_PARAMETER && error != ERROR_PATH_NOT_FOUND &&
+        error != ERROR_BAD_PATHNAME)
+        THROW_WIN32(error, "SetFileInformationByHandle", target);
+    THROW_LAST_ERROR_IF(!RenameTo(file, NtPath(full)), "SetFileInformationByHandle", target);
 }
 
 // Writes the bytes beside target and renames the new file onto it, keeping the given attributes. Returns the

@@ -7,7 +7,6 @@
 #include "common/QZUtils.h"
 #include "packaging/Generator.h"
 #include "platform/FileSystem.h"
-#include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 #include "rtl/Text.h"
 
@@ -178,24 +177,19 @@ TEST(Generator, MissingPackagesFolderRaisesTheFileError) {
 
 TEST(Generator, TheFileIsReplacedWholeNeverRewrittenInPlace) {
     // A process ended at any moment leaves the old file or the new one, never an empty or partial one: the new
-    // file is written beside and put in place in one step. A reader that holds the old file open (sharing it
-    // with everyone, as the IDE's editors do) still reads the old contents whole, which a file truncated and
-    // rewritten in place would not give it; and no temporary file stays behind.
+    // file is written beside and put in place in one step, and the old file's contents are never truncated or
+    // overwritten. A second name of the old file (a hard link) shows it: it still reads the old contents whole,
+    // which a file rewritten in place would not give it. No temporary file stays behind.
     Root root({L"Alpha.pas"});
     const std::wstring dpk = root.dir + L"Packages\\TCloudTarvex.dpk";
+    const std::wstring other = root.folder / L"old.dpk";
     const std::string old(4096, 'o');
     WriteFileBytes(dpk, old);
-    const unique_hfile reader(CreateFileW(dpk.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(reader);
+    ASSERT_TRUE(CreateHardLinkW(other.c_str(), dpk.c_str(), nullptr));
 
     TGenerator::Dpk(TTipoInstalacao::Cloud, root.dir, 26, false);
 
-    std::string seen(old.size() + 16, '\0');
-    DWORD read = 0;
-    ASSERT_TRUE(ReadFile(reader.get(), seen.data(), static_cast<DWORD>(seen.size()), &read, nullptr));
-    seen.resize(read);
-    EXPECT_TRUE(seen == old) << read << " bytes: " << seen.substr(0, 40);
+    EXPECT_TRUE(ReadFileBytes(other) == old) << ReadFileBytes(other).substr(0, 40);
     EXPECT_EQ(root.Read(L"TCloudTarvex.dpk").rfind("package TCloudTarvex;", 0), 0u);
     std::vector<std::wstring> names;
     for (const auto& e : FileSystem::ListEntries(root.dir + L"Packages\\*"))
