@@ -9,8 +9,9 @@
 #include "common/QZUtils.h"
 #include "ide/EnvironmentVariables.h"
 #include "ide/InstallationSnapshot.h"
-#include "ide/SnapshotBounds.h"
 #include "ide/PathList.h"
+#include "ide/SnapshotBounds.h"
+#include "install/OldInstallationRemoval.h"
 #include "msbuild/MsBuildExpression.h"
 #include "msbuild/MsBuildProject.h"
 #include "msbuild/MsBuildPropertyEditor.h"
@@ -24,7 +25,6 @@
 #include "rtl/Exception.h"
 #include "rtl/Json.h"
 #include "rtl/Text.h"
-#include "wizard/OldInstallationRemoval.h"
 
 namespace {
 
