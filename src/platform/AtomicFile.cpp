@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/UniqueHandle.h"
@@ -14,99 +15,96 @@
 namespace AtomicFile {
 
 namespace {
-// The temporary file being written. Its handle is held, with no sharing, from its creation until it has been
-// renamed into place, so no other process can open or delete it meanwhile; on failure it is marked for deletion
-// through that handle and then closed.
+// The temporary file being written: closed and then deleted unless it was moved into place (a file still open
+// cannot be deleted, so the handle goes first).
 class TemporaryFile {
 public:
     TemporaryFile(unique_hfile file, std::wstring path) : FFile(std::move(file)), FPath(std::move(path)) {}
     ~TemporaryFile() {
-        if (FFile && !FPlaced) {
-            FILE_DISPOSITION_INFO disposition{TRUE};
-            if (!SetFileInformationByHandle(FFile.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
-                FFile.reset();
-                DeleteFileW(FPath.c_str());
-            }
-        }
+        FFile.reset();
+        if (!FPath.empty()) DeleteFileW(FPath.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     HANDLE Handle() const { return FFile.get(); }
     const std::wstring& Path() const { return FPath; }
-    void Placed() { FPlaced = true; }
     void Close() { FFile.reset(); }
+    void Release() { FPath.clear(); }
 
 private:
     unique_hfile FFile;
     std::wstring FPath;
-    bool FPlaced = false;
 };
 
-// Temporary names: the file's name, a dot, the writing process's id, a counter and a tick count, ".tmp".
+// When a process started (FILETIME ticks), which tells it from a later process given the same id; 0 when it cannot
+// be asked (a process of another user, or none with that id).
+uint64_t ProcessStart(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Temporary names: the file's name, a dot, the writing process's id, a counter and the process's start time,
+// ".tmp". Id and start time together name one process for good: ids are used again, start times are not.
+uint64_t OwnStart() {
+    static const uint64_t start = ProcessStart(GetCurrentProcess());
+    return start;
+}
+
 std::wstring UniqueSuffix() {
     static std::atomic<unsigned> counter{0};
     return L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"-" +
-           std::to_wstring(GetTickCount64() % 1000000) + L".tmp";
+           std::to_wstring(OwnStart()) + L".tmp";
 }
 
-// Whether name is a temporary name of fileName ("<fileName>.<pid>-<n>-<tick>.tmp").
-bool IsTemporaryName(const std::wstring& name, const std::wstring& fileName) {
+struct TTemporaryOwner {
+    DWORD Process = 0;
+    uint64_t Start = 0;
+};
+
+// The process that wrote a temporary name of fileName ("<fileName>.<pid>-<n>-<start>.tmp"); nothing when the
+// name has another form.
+std::optional<TTemporaryOwner> TemporaryOwner(const std::wstring& name, const std::wstring& fileName) {
     if (name.size() <= fileName.size() + 5 || !Text::SameText(name.substr(0, fileName.size() + 1), fileName + L".") ||
         !Text::SameText(name.substr(name.size() - 4), L".tmp"))
-        return false;
+        return std::nullopt;
     const std::wstring middle = name.substr(fileName.size() + 1, name.size() - fileName.size() - 5);
     const auto parts = Text::Split(middle, L'-');
-    if (parts.size() != 3) return false;
+    if (parts.size() != 3) return std::nullopt;
     for (const auto& part : parts) {
-        if (part.empty() || part.size() > 10) return false;
+        if (part.empty() || part.size() > 20) return std::nullopt;
         for (wchar_t c : part)
-            if (c < L'0' || c > L'9') return false;
+            if (c < L'0' || c > L'9') return std::nullopt;
     }
-    return true;
+    if (parts[0].size() > 10) return std::nullopt;
+    return TTemporaryOwner{static_cast<DWORD>(std::stoull(parts[0])), std::stoull(parts[2])};
 }
 
-// Temporary files that an earlier save of target left behind when it was killed or its clean-up failed. One that
-// a save under way holds cannot be deleted (its writer shares it with no one) and stays; whether the process that
-// made a file still runs is not asked, since process ids are used again.
+// Whether the process that wrote the temporary file still runs: one with its id that started when it did. A
+// process that cannot be asked is taken to run (its files are left alone).
+bool StillRuns(const TTemporaryOwner& owner) {
+    unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner.Process));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.get(), &code) || code != STILL_ACTIVE) return false;
+    const uint64_t start = ProcessStart(process.get());
+    return start == 0 || start == owner.Start;
+}
+
+// Temporary files that an earlier save of target left behind when it was killed or its clean-up failed, whatever
+// became of the process that made them; those of a save under way stay (their process still runs, and while
+// one is written it is shared with no one, so it cannot be deleted).
 void RemoveStaleTemporaries(const std::wstring& target) {
     const std::wstring folder = Text::ExtractFilePath(target);
     const std::wstring fileName = Text::ExtractFileName(target);
     for (const auto& entry : FileSystem::ListEntries(target + L".*.tmp")) {
         if (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (!IsTemporaryName(entry.Name, fileName)) continue;
+        const std::optional<TTemporaryOwner> owner = TemporaryOwner(entry.Name, fileName);
+        if (!owner) continue;
+        // This process's own saves (another thread's) stay; so do those of a process that still runs.
+        if (owner->Process == GetCurrentProcessId() ? owner->Start == OwnStart() : StillRuns(*owner)) continue;
         DeleteFileW((folder + entry.Name).c_str());  // one that cannot go now is tried again next time
     }
-}
-
-// The NT form of a full path: "\??\C:\..." or "\??\UNC\server\...".
-std::wstring NtPath(const std::wstring& path) {
-    if (path.starts_with(L"\\\\?\\")) return L"\\??\\" + path.substr(4);
-    if (path.starts_with(L"\\\\")) return L"\\??\\UNC\\" + path.substr(2);
-    return L"\\??\\" + path;
-}
-
-bool RenameTo(HANDLE file, const std::wstring& name) {
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::copy(name.begin(), name.end(), info->FileName);
-    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
-}
-
-// Renames the open file onto target in one step, replacing it (the file never goes missing, whatever happens,
-// unlike ReplaceFileW, which may fail after removing the replaced file). The name is given as a full path, the
-// form the documentation names (and Wine converts); a system that hands it on unconverted refuses it as a name,
-// and is given the NT form.
-void RenameOnto(HANDLE file, const std::wstring& target) {
-    const std::wstring full = FileSystem::FullPathName(target);
-    if (RenameTo(file, full)) return;
-    const DWORD error = GetLastError();
-    if (error != ERROR_INVALID_NAME && error != ERROR_INVALID_PARAMETER && error != ERROR_PATH_NOT_FOUND &&
-        error != ERROR_BAD_PATHNAME)
-        THROW_WIN32(error, "SetFileInformationByHandle", target);
-    THROW_LAST_ERROR_IF(!RenameTo(file, NtPath(full)), "SetFileInformationByHandle", target);
 }
 
 // Writes the bytes beside target and renames the new file onto it, keeping the given attributes. Returns the
@@ -117,8 +115,8 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContents
     std::wstring tempPath;
     for (int attempt = 0; !file; ++attempt) {
         tempPath = target + UniqueSuffix();
-        file.reset(CreateFileW(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                               kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.reset(CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
         THROW_LAST_ERROR_IF(!file && (GetLastError() != ERROR_FILE_EXISTS || attempt >= 16), "CreateFileW", tempPath);
     }
     TemporaryFile temp(std::move(file), tempPath);
@@ -135,12 +133,14 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContents
     });
     THROW_LAST_ERROR_IF(!FlushFileBuffers(temp.Handle()), "FlushFileBuffers", tempPath);
     const TFileStamp written = FileStamp::Of(temp.Handle(), tempPath);
-
-    RenameOnto(temp.Handle(), target);
-    temp.Placed();
-    // The rename itself reaches the disk before the save counts as done.
-    FlushFileBuffers(temp.Handle());
     temp.Close();
+
+    // One rename within the folder: the file never goes missing, whatever happens (unlike ReplaceFileW, which
+    // may fail after removing the replaced file).
+    THROW_LAST_ERROR_IF(
+        !MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+        "MoveFileExW", target);
+    temp.Release();
     // A rename keeps the file's identity; the stamp is read again after closing, which may set the last-write time.
     std::optional<TFileStamp> now = FileStamp::TryOf(target);
     if (!now || now->Volume != written.Volume || now->Index != written.Index) return std::nullopt;

@@ -12,8 +12,8 @@ namespace AtomicFile {
 // one step (keeping the file's hidden, system and archive attributes). On any failure the temporary file is removed, path is
 // left as it was, and the error is thrown (Win32Error naming the file). A read-only file is refused
 // (ERROR_ACCESS_DENIED), as the system refuses to overwrite it. Temporary files of path that an earlier save left
-// behind (killed, or unable to clean up) are removed first, whatever became of the process that made them; the
-// temporary file of a save under way is held open, shared with no one, until it is in place, and so stays.
+// behind (killed, or unable to clean up) are removed first, unless the process that made them still runs: a
+// temporary name carries its process's id and start time, so a later process given the same id does not keep them.
 // Returns the stamp of the file now at path when it is the one written here (nullopt when another program
 // replaced it again at once), so a caller that keeps the contents can tell later changes from its own.
 std::optional<TFileStamp> ReplaceContents(std::wstring_view path, std::string_view bytes);

@@ -88,52 +88,41 @@ TEST(AtomicFile, TheNextSaveRemovesTemporaryFilesThatEarlierSavesLeftBehindButNo
     TestSupport::TempFolder folder(L"atomic");
     const std::wstring file = folder / L"EnvOptions.proj";
     TestSupport::WriteFileBytes(file, "old");
-    // Left by a process that has ended; and left by one whose process id now belongs to a process that still runs
-    // (ids are used again), which must go all the same.
+    // Left by a process that has ended; and left by one whose process id now belongs to another process that
+    // runs (ids are used again: its start time tells them apart), which must go all the same.
     DWORD ended = 0;
     {
         TestSupport::RunningProgram gone(TestSupport::FixtureProgram(L"idle_process"), L"0");
         ended = gone.ProcessId();
     }
     TestSupport::RunningProgram running(TestSupport::FixtureProgram(L"idle_process"), L"60");
+    const unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, running.ProcessId()));
+    ASSERT_TRUE(process);
+    FILETIME created{}, exited{}, kernel{}, user{};
+    ASSERT_TRUE(GetProcessTimes(process.get(), &created, &exited, &kernel, &user));
+    const uint64_t start = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    const std::wstring pid = std::to_wstring(running.ProcessId());
     const std::vector<std::wstring> stale = {L"EnvOptions.proj." + std::to_wstring(ended) + L"-3-123456.tmp",
-                                             L"EnvOptions.proj." + std::to_wstring(running.ProcessId()) + L"-1-42.tmp"};
-    // Being written now: its writer holds it open and shares it with no one.
-    const std::wstring busy = L"EnvOptions.proj." + std::to_wstring(running.ProcessId()) + L"-2-43.tmp";
+                                             L"EnvOptions.proj." + pid + L"-1-" + std::to_wstring(start - 10000000) + L".tmp",
+                                             L"EnvOptions.proj." + pid + L"-2-42.tmp"};
+    // The running process's own save, between writing its temporary file and renaming it.
+    const std::wstring busy = L"EnvOptions.proj." + pid + L"-3-" + std::to_wstring(start) + L".tmp";
+    // Being written now by a process that the check cannot tell from a gone one: shared with no one, it cannot go.
+    const std::wstring held = L"EnvOptions.proj." + std::to_wstring(ended) + L"-9-1.tmp";
     const std::vector<std::wstring> others = {L"EnvOptions.proj.bak", L"Other.proj." + std::to_wstring(ended) + L"-1-1.tmp",
                                               L"EnvOptions.proj.x-1-1.tmp", L"EnvOptions.proj.tmp"};
     for (const auto& name : stale) TestSupport::WriteFileBytes(folder / name, std::string(1 << 20, 'x'));
-    TestSupport::WriteFileBytes(folder / busy, "being written");
+    for (const auto& name : {busy, held}) TestSupport::WriteFileBytes(folder / name, "being written");
     for (const auto& name : others) TestSupport::WriteFileBytes(folder / name, "not ours");
-    const unique_hfile writer(CreateFileW((folder / busy).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    const unique_hfile writer(CreateFileW((folder / held).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(writer);
 
     AtomicFile::ReplaceContents(file, "new");
 
     EXPECT_EQ(TestSupport::ReadFileBytes(file), "new");
     for (const auto& name : stale) EXPECT_FALSE(FileSystem::FileExists(folder / name)) << Text::ToUtf8(name);
-    EXPECT_TRUE(FileSystem::FileExists(folder / busy));
+    for (const auto& name : {busy, held}) EXPECT_TRUE(FileSystem::FileExists(folder / name)) << Text::ToUtf8(name);
     for (const auto& name : others) EXPECT_TRUE(FileSystem::FileExists(folder / name)) << Text::ToUtf8(name);
-}
-
-TEST(AtomicFile, TheFileBeingWrittenCannotBeOpenedOrDeletedByAnotherSave) {
-    // What keeps a save under way safe from the clean-up of another: its temporary file is held with no sharing
-    // from its creation until it is in place.
-    TestSupport::TempFolder folder(L"atomic");
-    const std::wstring file = folder / L"EnvOptions.proj";
-    bool checked = false;
-    AtomicFile::WriteContents(file, [&](const std::function<void(std::string_view)>& write) {
-        write("first half, ");
-        for (const auto& entry : FileSystem::ListEntries(folder / L"*.tmp")) {
-            const std::wstring temp = folder / entry.Name;
-            EXPECT_FALSE(DeleteFileW(temp.c_str())) << Text::ToUtf8(entry.Name);
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-            checked = true;
-        }
-        write("second half");
-    });
-    EXPECT_TRUE(checked);
-    EXPECT_EQ(TestSupport::ReadFileBytes(file), "first half, second half");
 }
 
 TEST(AtomicFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContents) {
