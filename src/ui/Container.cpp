@@ -1,5 +1,7 @@
 #include "ui/Container.h"
 
+#include "ui/Form.h"
+
 namespace ui {
 
 void TContainer::SetColor(TColor color) {
@@ -113,6 +115,18 @@ LRESULT TContainer::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             PaintContent(paint.get().Paint.hdc, r);
             return 0;
         }
+        case WM_CLOSE:
+            // A control inside asks its parent to close the way it would ask a dialog box: a multi-line edit
+            // does on Escape. For a window inside the form that is the form's Escape, not its own end.
+            if (!Parent()) break;
+            if (TForm* form = Form()) form->PressCancelButton();
+            return 0;
+        case WM_NEXTDLGCTL:
+            // The same controls move the focus with Tab that way; the form goes round its tab stops.
+            if (!Parent()) break;
+            if (TForm* form = Form(); form && form->ExistingHandle())
+                return SendMessageW(form->ExistingHandle(), WM_NEXTDLGCTL, wParam, lParam);
+            return 0;
         case WM_PRINTCLIENT: {
             RECT r;
             GetClientRect(ExistingHandle(), &r);
@@ -122,8 +136,9 @@ LRESULT TContainer::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         default:
-            return DefaultProc(msg, wParam, lParam);
+            break;
     }
+    return DefaultProc(msg, wParam, lParam);
 }
 
 }  // namespace ui

@@ -120,7 +120,8 @@ void TControl::MakeWindow() {
     // From here on the calls go to the window (the window procedure runs during CreateWindowExW already).
     FWindowless = false;
     FDeferred = false;
-    HWND hwnd = CreateWindowExW(FExStyle, FClassName, FWindowlessCaption.c_str(), style, place.left, place.top,
+    const std::wstring text = WindowTextFor(FWindowlessCaption);
+    HWND hwnd = CreateWindowExW(FExStyle, FClassName, text.c_str(), style, place.left, place.top,
                                 FParent ? place.right - place.left : 0, FParent ? place.bottom - place.top : 0,
                                 FParent ? FParent->FHandle : nullptr, id, GetModuleHandleW(nullptr),
                                 FOwnClass ? this : nullptr);
@@ -264,13 +265,13 @@ std::wstring TControl::Caption() const {
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     int got = GetWindowTextW(FHandle, text.data(), length + 1);
     text.resize(static_cast<size_t>(got > 0 ? got : 0));
-    return text;
+    return CaptionFromWindowText(std::move(text));
 }
 
 void TControl::SetCaption(std::wstring_view text) {
     if (FWindowless) FWindowlessCaption = text;
     if (!FHandle) return;
-    std::wstring s(text);
+    const std::wstring s = WindowTextFor(text);
     SetWindowTextW(FHandle, s.c_str());
     if (AutoSizeExtent()) UpdateLayout();
     InvalidateRect(FHandle, nullptr, TRUE);
@@ -298,7 +299,16 @@ bool TControl::Enabled() const {
 
 void TControl::SetEnabled(bool enabled) {
     if (FWindowless) FWindowlessEnabled = enabled;
-    if (FHandle) EnableWindow(FHandle, enabled ? TRUE : FALSE);
+    if (!FHandle) return;
+    TForm* form = Form();
+    const bool hadFocus = !enabled && Focused();
+    EnableWindow(FHandle, enabled ? TRUE : FALSE);
+    if (form && form != this) {
+        if (hadFocus)
+            form->FocusLostByDisabling(*this);
+        else if (enabled)
+            form->ControlEnabled(*this);
+    }
 }
 
 void TControl::SetFocus() {

@@ -99,6 +99,8 @@ public:
     // own visibility; deferred: never, since a control gets its window before it shows).
     bool Showing() const;
     bool Enabled() const;
+    // Disabling the control that has the focus leaves the focus nowhere; enabling it again gives the focus back
+    // to it, unless another control took it meanwhile (see TForm).
     void SetEnabled(bool enabled);
     // Makes a deferred control's window first.
     void SetFocus();
@@ -174,6 +176,10 @@ protected:
     HFONT FontHandle() const;
     // Called once the window is gone (from WM_NCDESTROY).
     virtual void HandleDestroyed() {}
+    // The window text that shows a caption, and the caption a window text shows (a button's added accelerator
+    // mark, see TButton); the same text by default.
+    virtual std::wstring WindowTextFor(std::wstring_view caption) const { return std::wstring(caption); }
+    virtual std::wstring CaptionFromWindowText(std::wstring text) const { return text; }
 
     // Hands an exception caught in a window procedure to the form's error display.
     void ReportException() noexcept;

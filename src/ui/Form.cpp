@@ -48,6 +48,8 @@ void TForm::DestroyHandle() {
 void TForm::CreateForm(const TFormArgs& args) {
     RegisterOwnClass(L"QZForm", IDC_ARROW, CS_DBLCLKS);
     FMainForm = args.MainForm;
+    FMinClientWidth = args.MinClientWidth;
+    FMinClientHeight = args.MinClientHeight;
     FClientWidth = args.ClientWidth;
     FClientHeight = args.ClientHeight;
     SetColor(args.Color);
@@ -61,19 +63,48 @@ void TForm::CreateForm(const TFormArgs& args) {
     }
     CreateHandle(nullptr, L"QZForm", args.Caption, FormStyle, FormExStyle, common, true);
     FDpi = WindowDpi(ExistingHandle());
-    // Centre on the work area of the window's monitor.
-    SIZE size = WindowSizeForClient();
     MONITORINFO mi{sizeof mi, {}, {}, 0};
     GetMonitorInfoW(MonitorFromWindow(ExistingHandle(), MONITOR_DEFAULTTOPRIMARY), &mi);
-    int x = mi.rcWork.left + ((mi.rcWork.right - mi.rcWork.left) - size.cx) / 2;
-    int y = mi.rcWork.top + ((mi.rcWork.bottom - mi.rcWork.top) - size.cy) / 2;
-    SetWindowPos(ExistingHandle(), nullptr, std::max<int>(x, mi.rcWork.left), std::max<int>(y, mi.rcWork.top), size.cx,
-                 size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT client;
-    GetClientRect(ExistingHandle(), &client);
-    int dx = ScaleToDpi(FClientWidth, FDpi) - client.right, dy = ScaleToDpi(FClientHeight, FDpi) - client.bottom;
-    if (dx != 0 || dy != 0)
-        SetWindowPos(ExistingHandle(), nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    PlaceWindow(mi.rcWork, nullptr);
+}
+
+void TForm::PlaceInWorkArea(const RECT& workArea) {
+    if (!ExistingHandle()) return;
+    PlaceWindow(workArea, nullptr);
+}
+
+void TForm::PlaceWindow(const RECT& workArea, const POINT* preferred) {
+    const HWND h = ExistingHandle();
+    // The frame as the window has it (where the system keeps its metrics at every DPI, it is not what the
+    // DPI's metrics say), measured after a first placement at the frame the DPI's metrics give.
+    SIZE size = WindowSizeForClient();
+    SetWindowPos(h, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    RECT window, client;
+    GetWindowRect(h, &window);
+    GetClientRect(h, &client);
+    const int frameWidth = (window.right - window.left) - client.right;
+    const int frameHeight = (window.bottom - window.top) - client.bottom;
+    const int workWidth = workArea.right - workArea.left, workHeight = workArea.bottom - workArea.top;
+    auto fit = [](int wanted, int minimum, int room) { return std::max(std::min(wanted, room), std::min(minimum, wanted)); };
+    const int wantedWidth = ScaleToDpi(FClientWidth, FDpi), wantedHeight = ScaleToDpi(FClientHeight, FDpi);
+    const int clientWidth = fit(wantedWidth, ScaleToDpi(FMinClientWidth > 0 ? FMinClientWidth : FClientWidth, FDpi),
+                                workWidth - frameWidth);
+    const int clientHeight = fit(wantedHeight, ScaleToDpi(FMinClientHeight > 0 ? FMinClientHeight : FClientHeight, FDpi),
+                                 workHeight - frameHeight);
+    const int width = clientWidth + frameWidth, height = clientHeight + frameHeight;
+    // Inside the work area wherever it fits; a window larger than the area keeps its top-left corner in it.
+    auto place = [](int start, int extent, int low, int high) {
+        return std::max(low, std::min(start, high - extent));
+    };
+    int x = workArea.left + (workWidth - width) / 2, y = workArea.top + (workHeight - height) / 2;
+    if (preferred) {
+        x = preferred->x;
+        y = preferred->y;
+    }
+    x = place(x, width, static_cast<int>(workArea.left), static_cast<int>(workArea.right));
+    y = place(y, height, static_cast<int>(workArea.top), static_cast<int>(workArea.bottom));
+    SetWindowPos(h, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutChildren();
 }
 
 SIZE TForm::WindowSizeForClient() const {
@@ -132,39 +163,142 @@ void TForm::HandleDestroyed() {
 
 void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
     FDpi = dpi;
-    SIZE size = WindowSizeForClient();
-    int x = suggested ? suggested->left : 0;
-    int y = suggested ? suggested->top : 0;
-    SetWindowPos(ExistingHandle(), nullptr, x, y, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
-    // Where the frame does not follow the new DPI (the system keeps its metrics), correct the window by the
-    // difference so the client area is exactly the scaled size.
-    RECT client;
-    GetClientRect(ExistingHandle(), &client);
-    int dx = ScaleToDpi(FClientWidth, FDpi) - client.right, dy = ScaleToDpi(FClientHeight, FDpi) - client.bottom;
-    if (dx != 0 || dy != 0)
-        SetWindowPos(ExistingHandle(), nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    // Fonts first: the layout that placing the window makes measures text in the new DPI's fonts.
     UpdateFont();
-    LayoutChildren();
+    MONITORINFO mi{sizeof mi, {}, {}, 0};
+    HMONITOR monitor = suggested ? MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST)
+                                 : MonitorFromWindow(ExistingHandle(), MONITOR_DEFAULTTONEAREST);
+    GetMonitorInfoW(monitor, &mi);
+    POINT corner{0, 0};
+    if (suggested) {
+        corner = {suggested->left, suggested->top};
+    } else {
+        RECT now;
+        GetWindowRect(ExistingHandle(), &now);
+        corner = {now.left, now.top};
+    }
+    PlaceWindow(mi.rcWork, &corner);
     FFonts.KeepOnly(dpi);
     if (FIconPicture) SetIconPicture(*FIconPicture);
     RedrawWindow(ExistingHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void TForm::ClickCancelButton() {
-    if (TButton* b = FindCancelButton(*this)) b->Click();
+bool TForm::PressCancelButton() {
+    TButton* b = FindCancelButton(*this);
+    return b && b->Click();
+}
+
+bool TForm::PressDefaultButton() {
+    if (auto* focused = dynamic_cast<TButton*>(TControl::FromHandle(GetFocus())); focused && focused->Form() == this)
+        return focused->Click();
+    return FDefaultButton && FDefaultButton->Click();
+}
+
+void TForm::SetDefaultButton(TButton* button) {
+    FDefaultButton = button;
+    FocusMoved(GetFocus());
+}
+
+void TForm::FocusMoved(HWND focus) {
+    TButton* framed = FDefaultButton;
+    if (auto* focused = dynamic_cast<TButton*>(TControl::FromHandle(focus)); focused && focused->Form() == this)
+        framed = focused;
+    if (framed == FFramedButton) return;
+    if (FFramedButton) FFramedButton->SetDefaultFrame(false);
+    if (framed) framed->SetDefaultFrame(true);
+    FFramedButton = framed;
+}
+
+void TForm::FocusLostByDisabling(TControl& control) { FFocusLostByDisabling = &control; }
+
+void TForm::ControlEnabled(TControl& control) {
+    if (FFocusLostByDisabling != &control) return;
+    FFocusLostByDisabling = nullptr;
+    const HWND focus = GetFocus();
+    const bool nowhere = !focus || focus == ExistingHandle() || !IsChild(ExistingHandle(), focus);
+    if (!nowhere || !control.Showing()) return;
+    if (GetActiveWindow() == ExistingHandle())
+        control.SetFocus();
+    else if (!FFocusBeforeDeactivation)
+        FFocusBeforeDeactivation = control.ExistingHandle();  // taken when the window is active again
+}
+
+namespace {
+bool Usable(HWND h) {
+    const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+
+// The tab stops under a window in window order: showing, enabled windows with WS_TABSTOP, and those inside
+// showing, enabled containers of controls (WS_EX_CONTROLPARENT).
+void CollectTabStops(HWND parent, std::vector<HWND>& stops) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!Usable(child)) continue;
+        if (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
+            CollectTabStops(child, stops);
+        else if (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP)
+            stops.push_back(child);
+    }
+}
+}  // namespace
+
+void TForm::SelectNext(bool forward) {
+    const HWND h = ExistingHandle();
+    if (!h) return;
+    std::vector<HWND> stops;
+    CollectTabStops(h, stops);
+    if (stops.empty()) return;
+    // The stop that holds the focus (the focus may be on a part of it, as the text field of a combo box).
+    const HWND focus = GetFocus();
+    auto at = std::find_if(stops.begin(), stops.end(), [focus](HWND s) { return s == focus || IsChild(s, focus); });
+    size_t next;
+    if (at == stops.end())
+        next = forward ? 0 : stops.size() - 1;
+    else if (forward)
+        next = (static_cast<size_t>(at - stops.begin()) + 1) % stops.size();
+    else
+        next = (static_cast<size_t>(at - stops.begin()) + stops.size() - 1) % stops.size();
+    const HWND target = stops[next];
+    ::SetFocus(target);
+    // As the dialog manager does: a text field reached with Tab has its text selected.
+    if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+bool TForm::HandleDialogKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN) return false;
+    const WPARAM key = msg.wParam;
+    if (key != VK_TAB && key != VK_ESCAPE && key != VK_RETURN) return false;
+    const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg));
+    if (code & DLGC_WANTMESSAGE) return false;
+    switch (key) {
+        case VK_TAB:
+            if ((code & DLGC_WANTTAB) || GetKeyState(VK_CONTROL) < 0) return false;
+            SelectNext(GetKeyState(VK_SHIFT) >= 0);
+            return true;
+        case VK_ESCAPE:
+            PressCancelButton();
+            return true;
+        default:
+            PressDefaultButton();
+            return true;
+    }
 }
 
 void TForm::RememberFocus() {
+    // Nowhere in the window: the active control takes the focus on reactivation.
     HWND focus = GetFocus();
-    if (focus && IsChild(ExistingHandle(), focus)) FFocusBeforeDeactivation = focus;
+    FFocusBeforeDeactivation = focus && IsChild(ExistingHandle(), focus) ? focus : nullptr;
 }
 
 bool TForm::RestoreFocus() {
     HWND target = FFocusBeforeDeactivation;
     if (!target || !IsWindow(target) || !IsChild(ExistingHandle(), target) || !IsWindowVisible(target) ||
-        !IsWindowEnabled(target))
-        return false;
+        !IsWindowEnabled(target)) {
+        // The focus was nowhere (its control was disabled or hidden): the active control takes it.
+        if (!FActiveControl || !FActiveControl->Showing() || !FActiveControl->Enabled()) return false;
+        target = FActiveControl->Handle();
+        if (!target) return false;
+    }
     ::SetFocus(target);
     return true;
 }
@@ -206,12 +340,20 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             ApplyDpi(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_NEXTDLGCTL:
+            // wParam: the window to focus (lParam's low word set), or whether to go to the previous stop.
+            if (LOWORD(lParam)) {
+                if (IsChild(ExistingHandle(), reinterpret_cast<HWND>(wParam))) ::SetFocus(reinterpret_cast<HWND>(wParam));
+            } else {
+                SelectNext(wParam == 0);
+            }
+            return 0;
         case DM_GETDEFID:
             return 0;
         case WM_COMMAND:
-            // Escape in dialog navigation arrives as IDCANCEL from no control.
+            // Escape in the system's dialog navigation arrives as IDCANCEL from no control.
             if (lParam == 0 && LOWORD(wParam) == IDCANCEL) {
-                ClickCancelButton();
+                PressCancelButton();
                 return 0;
             }
             break;
@@ -224,7 +366,8 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool TForm::PreTranslateMessage(MSG& msg) {
     for (TForm* form : LiveForms()) {
         HWND h = form->ExistingHandle();
-        if (h && (msg.hwnd == h || IsChild(h, msg.hwnd)) && IsDialogMessageW(h, &msg)) return true;
+        if (!h || (msg.hwnd != h && !IsChild(h, msg.hwnd))) continue;
+        if (form->HandleDialogKey(msg) || IsDialogMessageW(h, &msg)) return true;
     }
     return false;
 }

@@ -93,6 +93,12 @@ LRESULT TMemo::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         Flush();
         return 0;
     }
+    if (msg == WM_GETDLGCODE) {
+        // A multi-line edit wants every key, and would take Tab, Enter and Escape for itself (asking its parent to
+        // close on Escape). Nothing is typed into the log: those keys are the window's navigation, Cancel and
+        // default button, as everywhere else; arrows and page keys still scroll.
+        return TControl::WndProc(msg, wParam, lParam) & ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+    }
     return TControl::WndProc(msg, wParam, lParam);
 }
 

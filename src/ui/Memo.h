@@ -1,4 +1,5 @@
-// Multi-line read-only text pane that lines are appended to.
+// Multi-line read-only text pane that lines are appended to. It is a tab stop; Tab, Enter and Escape in it are
+// the window's (see TForm), not the edit control's.
 //
 // The edit control lays its whole text out again on every replacement, so appending costs milliseconds per
 // line once a log has grown. Lines that come in quick succession are therefore handed to the window together:

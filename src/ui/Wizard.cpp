@@ -43,6 +43,11 @@ void TWizardPage::SetButtonEnabled(TWizardButtonKind kind, bool enabled) {
     if (FWizard && FWizard->ActivePage() == this) FWizard->UpdateButtons();
 }
 
+void TWizardPage::SetDefaultButton(TButton* button) {
+    FDefaultButton = button;
+    if (FWizard && FWizard->ActivePage() == this) FWizard->UpdateButtons();
+}
+
 std::vector<std::wstring> TWizardRouteMap::Titles() const {
     std::vector<std::wstring> titles;
     for (auto* p : FWizard->Pages()) titles.push_back(p->Title());
@@ -121,6 +126,7 @@ TWizard* TWizard::Create(TContainer& parent, const TWizardArgs& args) {
     map->FColor = args.RouteMapColor;
     TControlArgs mapArgs;
     mapArgs.Bounds = {0, 0, args.RouteMapWidth, b.Height};
+    mapArgs.Anchors = akLeft | akTop | akBottom;
     mapArgs.Font = w->Font().WithColor(args.RouteMapTextColor);
     map->CreateHandle(w, L"QZWizardRouteMap", L"", 0, 0, mapArgs, true);
     w->FRouteMap = map;
@@ -128,10 +134,13 @@ TWizard* TWizard::Create(TContainer& parent, const TWizardArgs& args) {
     TControlArgs barArgs;
     barArgs.Bounds = {args.RouteMapWidth, b.Height - args.ButtonBarHeight, b.Width - args.RouteMapWidth,
                       args.ButtonBarHeight};
+    barArgs.Anchors = akLeft | akRight | akBottom;
     w->FButtonBar = TWizardButtonBar::Create(*w, barArgs);
     for (int k = 0; k < WizardButtonKindCount; ++k) {
         TButtonArgs ba;
         ba.Common.Bounds = {0, 0, ButtonWidth, ButtonHeight};
+        // Placed from the bar's right edge (LayoutButtons), Help from its left.
+        ba.Common.Anchors = static_cast<TWizardButtonKind>(k) == TWizardButtonKind::bkHelp ? akLeft | akTop : akRight | akTop;
         ba.Common.Visible = false;
         // Most pages show two or three of the buttons: the others get their windows when first shown.
         ba.Common.Deferred = true;
@@ -179,6 +188,7 @@ TWizardPage* TWizard::AddPage(const TWizardPageArgs& args) {
     const TBounds& b = Bounds();
     TControlArgs common;
     common.Bounds = {FRouteMapWidth, 0, b.Width - FRouteMapWidth, b.Height - FButtonBarHeight};
+    common.Anchors = akLeft | akTop | akRight | akBottom;
     common.Visible = false;
     // A page and its controls get their windows when the page is first shown (or a window of theirs is asked
     // for); pages never visited cost none.
@@ -204,7 +214,7 @@ void TWizard::SetActivePage(TWizardPage* page) {
     UpdateButtons();
     if (FRouteMap->ExistingHandle()) InvalidateRect(FRouteMap->ExistingHandle(), nullptr, TRUE);
     if (page->OnEnterPage) page->OnEnterPage(*page, from);
-    if (ExistingHandle()) EnsureFocus();
+    if (ExistingHandle() && FActive == page) FocusActivePage();
 }
 
 void TWizard::SelectNextPage() {
@@ -236,6 +246,15 @@ void TWizard::UpdateButtons() {
         b->SetVisible(FActive->VisibleButtons().Contains(kind));
     }
     LayoutButtons();
+    if (TForm* form = Form()) form->SetDefaultButton(DefaultButton());
+}
+
+TButton* TWizard::DefaultButton() const {
+    if (!FActive) return nullptr;
+    if (TButton* own = FActive->DefaultButton(); own && own->Visible()) return own;
+    for (auto kind : {TWizardButtonKind::bkNext, TWizardButtonKind::bkFinish})
+        if (Button(kind)->Visible()) return Button(kind);
+    return nullptr;
 }
 
 void TWizard::LayoutButtons() {
@@ -258,19 +277,18 @@ void TWizard::LayoutButtons() {
     Button(K::bkHelp)->SetBounds({CancelGap, top, ButtonWidth, ButtonHeight});
 }
 
-void TWizard::EnsureFocus() {
-    // Before the window shows, the form's active control decides.
-    if (!ExistingHandle() || !IsWindowVisible(ExistingHandle())) return;
-    HWND focus = GetFocus();
-    if (focus && IsWindowVisible(focus) && IsWindowEnabled(focus)) return;
-    for (auto kind : {TWizardButtonKind::bkNext, TWizardButtonKind::bkFinish}) {
-        TButton* b = Button(kind);
-        if (b->Showing() && b->Enabled()) {
-            b->SetFocus();
-            return;
-        }
-    }
-    if (FActive && FActive->ExistingHandle()) {
+void TWizard::FocusActivePage() {
+    auto usable = [](TControl* c) { return c && c->Visible() && c->Enabled(); };
+    TControl* target = FActive->ActiveControl();
+    if (!usable(target)) target = DefaultButton();
+    if (!usable(target)) target = nullptr;
+    TForm* form = Form();
+    if (form) form->SetActiveControl(target);
+    // Before the window shows, the form gives its active control the focus when it is shown.
+    if (!form || !form->ExistingHandle() || !IsWindowVisible(form->ExistingHandle())) return;
+    if (target) {
+        target->SetFocus();
+    } else if (FActive->ExistingHandle()) {
         if (HWND first = GetNextDlgTabItem(FActive->ExistingHandle(), nullptr, FALSE)) ::SetFocus(first);
     }
 }

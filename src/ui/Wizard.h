@@ -1,6 +1,9 @@
 // The wizard: ordered pages shown one at a time, a route map on the left listing the pages by title and
 // marking the current one, and a button bar with the start, last, back, next, finish, cancel and help
 // buttons. Each page says which buttons it shows and which are enabled.
+// Keyboard: the default button (Enter) is the page's own when it has one and shows it, else Next, else Finish;
+// entering a page puts the focus on its first field (its active control), else on the default button.
+// The route map, the button bar and the pages follow the wizard's size (a window shrunk to a small screen).
 // The pages are deferred controls (see TControl): the windows of a page and of the controls made on it are
 // made when the page is first made active, so a wizard opens at the cost of its first page only.
 #pragma once
@@ -56,6 +59,12 @@ public:
     bool ButtonEnabled(TWizardButtonKind kind) const { return FEnabledButtons.Contains(kind); }
     // Enables or disables one button kind on this page; shows at once when the page is active.
     void SetButtonEnabled(TWizardButtonKind kind, bool enabled);
+    // The control that gets the focus when the page is entered; nullptr: the default button.
+    void SetActiveControl(TControl* control) { FActiveControl = control; }
+    TControl* ActiveControl() const { return FActiveControl; }
+    // A button of the page that Enter presses instead of Next or Finish while it shows; nullptr: none.
+    void SetDefaultButton(TButton* button);
+    TButton* DefaultButton() const { return FDefaultButton; }
 
     // Next pressed on this page: set Stop to stay; leave it clear to move to the next page.
     std::function<void(TWizardPage& Sender, bool& Stop)> OnNextButtonClick;
@@ -71,6 +80,8 @@ private:
     std::wstring FTitle;
     TWizardButtonKinds FVisibleButtons;
     TWizardButtonKinds FEnabledButtons;
+    TControl* FActiveControl = nullptr;
+    TButton* FDefaultButton = nullptr;
 };
 
 // The route map: the page titles top to bottom, a node per page, the active page's node filled and its
@@ -126,8 +137,10 @@ public:
     std::function<void(TWizard& Sender)> OnCancelButtonClick;
     std::function<void(TWizard& Sender)> OnHelpButtonClick;
 
-    // Applies the active page's visible and enabled buttons.
+    // Applies the active page's visible and enabled buttons, and its default button.
     void UpdateButtons();
+    // The button Enter presses on the active page (see above), or nullptr.
+    TButton* DefaultButton() const;
 
 protected:
     TWizard() = default;
@@ -135,7 +148,8 @@ protected:
 private:
     void NextButtonClick();
     void LayoutButtons();
-    void EnsureFocus();
+    // The active page's first field, else the default button, is the form's active control and gets the focus.
+    void FocusActivePage();
 
     std::vector<TWizardPage*> FPages;
     TWizardPage* FActive = nullptr;
