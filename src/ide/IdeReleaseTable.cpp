@@ -199,11 +199,7 @@ const std::vector<TIdeRelease>& Rows() {
 }
 
 const TIdeRelease& NewestBdsRelease() {
-    static const TIdeRelease& newest = *std::max_element(
-        Rows().begin(), Rows().end(), [](const TIdeRelease& a, const TIdeRelease& b) {
-            const bool aBds = a.Kind == brBorlandDevStudio, bBds = b.Kind == brBorlandDevStudio;
-            return aBds != bBds ? !aBds : a.VersionKey < b.VersionKey;
-        });
+    static const TIdeRelease& newest = *std::max_element(Rows().begin(), Rows().end(), ReleasedBefore);
     return newest;
 }
 
@@ -215,6 +211,11 @@ TIdeRelease ReleaseOfKey(TBorRADToolKind kind, std::wstring_view versionKeyName)
         if (kind == brBorlandDevStudio && versionKey > NewestBdsRelease().VersionKey) return NewerRelease(versionKey);
     }
     return UnknownRelease(kind, versionKey, versionKeyName);
+}
+
+bool ReleasedBefore(const TIdeRelease& a, const TIdeRelease& b) {
+    const bool aBds = a.Kind == brBorlandDevStudio, bBds = b.Kind == brBorlandDevStudio;
+    return aBds != bBds ? !aBds : a.VersionKey < b.VersionKey;
 }
 
 TIdeRelease ReleaseOf(TBorRADToolKind kind, int versionKey) {

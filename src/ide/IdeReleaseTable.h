@@ -96,4 +96,8 @@ TIdeRelease ReleaseOf(TBorRADToolKind kind, int versionKey);
 // The newest row of the BDS line.
 const TIdeRelease& NewestBdsRelease();
 
+// Whether release a came out before release b: the classic products before the BDS line, each line in
+// version key order.
+bool ReleasedBefore(const TIdeRelease& a, const TIdeRelease& b);
+
 }  // namespace IdeReleaseTable

@@ -2,9 +2,11 @@
 #include "wizard/FrmPrincipal.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "common/QZSistema.h"
+#include "ide/IdeReleaseTable.h"
 #include "install/InstallKind.h"
 #include "install/RunMessages.h"
 #include "platform/FileSystem.h"
@@ -24,9 +26,13 @@ constexpr int ClientHeight = 459;
 constexpr int HeaderHeight = 65;
 constexpr int RouteMapWidth = 177;
 constexpr int ButtonBarHeight = 42;
-// The pages' controls were placed for a page of this size; the Installation page's anchored controls keep
-// their distance to the bottom edge of the real page, which the button bar makes 40 pixels lower.
-constexpr SIZE PageDesignSize{ClientWidth - RouteMapWidth, 392};
+// The Installation page's controls were placed for a page of this size; its anchored controls keep their
+// distance to the bottom edge of the real page, which the button bar makes 40 pixels lower.
+constexpr SIZE InstallationPageDesignSize{ClientWidth - RouteMapWidth, 392};
+// On a work area too low for the window (a small screen at a high DPI), the window gets lower, down to this
+// client height: the pages lose height, taken from the log, the version list and the space below the
+// Finalization page's texts.
+constexpr int MinClientHeight = ClientHeight - 30;
 
 TControlArgs At(int left, int top, int width = 0, int height = 0) {
     TControlArgs a;
@@ -61,6 +67,7 @@ TfrmPrincipal::TfrmPrincipal(TfrmPrincipalArgs args)
     form.Color = clWhite;
     form.Font = TFontSpec{};  // Tahoma, 11 pixels, window text
     form.MainForm = args.MainForm;
+    form.MinClientHeight = MinClientHeight;
     CreateForm(form);
     SetIconPicture(TPictureKind::pkLogo);
     OnException = [this](std::exception_ptr error) { ShowException(*FServices.Dialogs, Handle(), error); };
@@ -87,6 +94,7 @@ void TfrmPrincipal::CreateControls() {
     const TFontSpec white = Font().WithColor(clWhite);
     TPanelArgs top;
     top.Common = At(0, 0, ClientWidth, HeaderHeight);
+    top.Common.Anchors = akLeft | akTop | akRight;
     top.Common.Font = white;
     top.Color = Blue;
     pnlTop = TPanel::Create(*this, top);
@@ -104,11 +112,11 @@ void TfrmPrincipal::CreateControls() {
 
     TWizardArgs wizard;
     wizard.Common = At(0, HeaderHeight, ClientWidth, ClientHeight - HeaderHeight);
+    wizard.Common.Anchors = akLeft | akTop | akRight | akBottom;
     wizard.RouteMapWidth = RouteMapWidth;
     wizard.RouteMapColor = Blue;
     wizard.RouteMapTextColor = clWhite;
     wizard.ButtonBarHeight = ButtonBarHeight;
-    wizard.PageDesignSize = PageDesignSize;
     wizard.ButtonCaptions = {L"&Start", L"&Last", L"< &Back", L"&Next >", L"&Finish", L"Cancel", L"&Help"};
     Wizard = TWizard::Create(*this, wizard);
 
@@ -145,6 +153,7 @@ void TfrmPrincipal::CreateConfigurationPage() {
 
     lblOrigem = TLabel::Create(page, {.Common = At(24, 24), .Caption = L"Diretório raiz dos packages e sources"});
     edtDiretorio = TEdit::Create(page, {.Common = At(24, 39, 529, 21)});
+    wzPageConfiguration->SetActiveControl(edtDiretorio);  // the page's first field
     btnSearch1 = TButton::Create(page, {.Common = At(557, 37, 26, 25), .Caption = L"..."});
 
     TPanelArgs uniGui;
@@ -159,7 +168,9 @@ void TfrmPrincipal::CreateConfigurationPage() {
     btnSearch = TButton::Create(*pnlUniGui, {.Common = At(538, 13, 26, 25), .Caption = L"..."});
 
     lbl10 = TLabel::Create(page, {.Common = At(24, 110), .Caption = L"Versões do Delphi"});
-    chkDelphiVersion = TCheckListBox::Create(page, {.Common = At(24, 124, 201, 220)});
+    TControlArgs versions = At(24, 124, 201, 220);
+    versions.Anchors = akLeft | akTop | akBottom;  // loses height on a small screen
+    chkDelphiVersion = TCheckListBox::Create(page, {.Common = versions});
     lbl11 = TLabel::Create(page, {.Common = At(240, 110), .Caption = L"Plataforma"});
     cmbPlatform = TComboBox::Create(page, {.Common = At(240, 124, 313, 21),
                                            .Style = TComboBoxStyle::csDropDownList,
@@ -173,6 +184,7 @@ void TfrmPrincipal::CreateConfigurationPage() {
     // The group keeps the page's right margin (the page is 641 pixels wide).
     TGroupBoxArgs group;
     group.Common = At(240, 248, 343, 96);
+    group.Common.Anchors = akLeft | akBottom;
     group.Common.Visible = false;
     group.Caption = L"Registro do uniGUI";
     grpRegisterUnigui = TGroupBox::Create(page, group);
@@ -216,6 +228,7 @@ void TfrmPrincipal::CreateInstallationPage() {
     using K = TWizardButtonKind;
     wzPageInstalation =
         Wizard->AddPage({.Title = L"Instalação", .VisibleButtons = {K::bkBack, K::bkNext, K::bkCancel}});
+    wzPageInstalation->SetDesignSize(InstallationPageDesignSize);
     TContainer& page = *wzPageInstalation;
 
     TPanelArgs info;
@@ -229,6 +242,7 @@ void TfrmPrincipal::CreateInstallationPage() {
     list.Common.Font = Font().WithName(L"Courier New");
     list.Border = false;
     list.ItemHeight = 14;
+    list.ShortenLongLines = true;  // long paths end in "...", whole in the tool-tip
     lbInfo = TListBox::Create(*pnlInfoCompilador, list);
 
     TMemoArgs memo;
@@ -259,7 +273,11 @@ void TfrmPrincipal::CreateInstallationPage() {
     run.Common = At(397, 355, 235, 25);
     run.Common.Anchors = akRight | akBottom;
     run.Caption = L"Instalar";
+    run.Accelerator = L'I';  // Alt+I, for "Instalar" and "Compilar" alike
     btnInstalar = TButton::Create(page, run);
+    // Entering the page puts the focus on the run button, which Enter presses.
+    wzPageInstalation->SetActiveControl(btnInstalar);
+    wzPageInstalation->SetDefaultButton(btnInstalar);
 }
 
 void TfrmPrincipal::CreateFinalizationPage() {
@@ -279,7 +297,9 @@ void TfrmPrincipal::CreateFinalizationPage() {
     lbl18 = TLabel::Create(page, {.Common = At(40, 244, green.WithBold()),
                                   .Caption = L"Para se manter atualizado ou adiquirir novos componentes acesse:"});
     lbl19 = TLinkLabel::Create(page, {.Common = At(40, 266, blue), .Caption = BuildSettings::StoreWebAddress});
-    btnDesfazer = TButton::Create(page, {.Common = At(40, 310, 157, 25), .Caption = L"Desfazer"});
+    TControlArgs undo = At(40, 310, 157, 25);
+    undo.Anchors = akLeft | akBottom;  // moves up into the free space on a small screen
+    btnDesfazer = TButton::Create(page, {.Common = undo, .Caption = L"Desfazer"});
 }
 
 void TfrmPrincipal::ConnectEvents() {
@@ -305,13 +325,19 @@ void TfrmPrincipal::ConnectEvents() {
 void TfrmPrincipal::FormCreate(TForm&) {
     lblVersion->SetCaption(TSistema::GetVersao());
     FRadToolInstall = FoundInstallations();
+    std::vector<int> named;
     for (int i = 0; i < FRadToolInstall->Count(); ++i) {
         TBorRADToolInstallation& installation = FRadToolInstall->Installations(i);
         // A release the wizard does not offer (C++Builder, Delphi 8, a key no release uses) gets no line.
-        const std::wstring& name = installation.Release().DisplayName;
-        if (!name.empty()) cmbDelphiVersion->Add(name, i);
+        if (!installation.Release().DisplayName.empty()) named.push_back(i);
         FRun->InstallCompilerHooks(installation);
     }
+    // The lines go from the oldest release to the newest, whatever order the registry gave the installations
+    // in; each line still names its own installation.
+    auto release = [this](int i) -> const TIdeRelease& { return FRadToolInstall->Installations(i).Release(); };
+    std::stable_sort(named.begin(), named.end(),
+                     [&](int a, int b) { return IdeReleaseTable::ReleasedBefore(release(a), release(b)); });
+    for (int i : named) cmbDelphiVersion->Add(release(i).DisplayName, i);
     for (int line = 0; line < cmbDelphiVersion->Count(); ++line)
         chkDelphiVersion->Add(cmbDelphiVersion->Item(line), cmbDelphiVersion->ItemData(line));
     if (cmbDelphiVersion->Count() > 0) cmbDelphiVersion->SetItemIndex(0);
@@ -342,7 +368,13 @@ void TfrmPrincipal::FormCloseQuery(bool& CanClose) {
     if (FRunDepth > 0) {
         CanClose = false;
         MessageBeep(MB_ICONWARNING);
+        // Said where the run shows its progress (a box would hold the run up until it is answered).
+        lblProgresso->SetCaption(CloseRefusedDuringRun);
+        return;
     }
+    // The close box and Alt+F4 ask what Cancel asks, where Cancel is there to ask it.
+    const TButton* cancel = Wizard->Button(TWizardButtonKind::bkCancel);
+    if (!FCloseConfirmed && cancel->Showing() && cancel->Enabled() && !CancelConfirmed()) CanClose = false;
 }
 
 void TfrmPrincipal::FormClose(TCloseAction&) { FRadToolInstall.reset(); }

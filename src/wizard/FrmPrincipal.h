@@ -9,8 +9,9 @@
 // taken as an installation index.
 //
 // Closing: FormClose releases the installation collection. While a run is under way (a TRunScope lives),
-// a close request is refused with a warning beep, so the run never works on released objects; the window
-// stays responsive and can be closed once the run has ended.
+// a close request is refused with a warning beep and a line where the run shows its step, so the run never
+// works on released objects; the window stays responsive and can be closed once the run has ended. Outside a
+// run, the close box and Alt+F4 ask Cancel's question wherever Cancel is shown and enabled.
 //
 // The members are spread over files by concern: FrmPrincipal.cpp (layout, start-up, close),
 // FrmPrincipalPages.cpp (page handlers), FrmPrincipalRun.cpp (the run started from the window and its view),
@@ -130,6 +131,9 @@ public:
     void btnSearchClick(ui::TButton& Sender);
     void WizardCancelButtonClick(ui::TWizard& Sender);
     void WizardFinishButtonClick(ui::TWizard& Sender);
+    // The line shown while a run refuses to close the window.
+    static constexpr const wchar_t* CloseRefusedDuringRun =
+        L"A instalação está em andamento: aguarde o seu fim para fechar o instalador.";
 
     // What the Configuration page's controls say: the root folder, kind, platform, removal choice, uniGUI folder
     // and mobile flag, and the ticked lines in order.
@@ -223,6 +227,8 @@ private:
     void CreateFinalizationPage();
     void ConnectEvents();
     void BrowseInto(ui::TEdit& box, const std::wstring& text);
+    // Cancel's question; true on Yes.
+    bool CancelConfirmed();
 
     // The run's view: the window's side of the run's observer (FrmPrincipalRun.cpp).
     class TRunView;
@@ -235,6 +241,8 @@ private:
     std::function<void(TfrmPrincipal& Form)> FRunInstallationStandIn;
     std::function<void(const std::wstring& Line)> FOnRunLine;
     int FRunDepth = 0;
+    // Closing was asked for and confirmed (Cancel's Yes) or needs no question (Finish).
+    bool FCloseConfirmed = false;
     // The run's progress on the Installation page and the taskbar button.
     std::unique_ptr<TRunProgress> FProgress;
     // The run and its view, declared before the installations: the installations' compiler hooks call the run.

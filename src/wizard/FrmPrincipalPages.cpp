@@ -78,8 +78,9 @@ void TfrmPrincipal::btn1Click(TButton&) {
 void TfrmPrincipal::lblSiteClick(TLinkLabel& Sender) { FServices.Shell->Open(Handle(), Sender.Caption()); }
 
 void TfrmPrincipal::BrowseInto(TEdit& box, const std::wstring& text) {
-    auto folder = FServices.FolderBrowser->BrowseForFolder(Handle(), text,
-                                                          BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_VALIDATE);
+    // The picker opens on the folder in the box.
+    auto folder = FServices.FolderBrowser->BrowseForFolder(
+        Handle(), text, BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_VALIDATE, box.Text());
     if (folder) box.SetText(*folder + L"\\");
 }
 
@@ -89,10 +90,18 @@ void TfrmPrincipal::btnSearchClick(TButton&) {
     BrowseInto(*edtDirUnigui, L"Selecione o diretório onde unigui está instalado");
 }
 
-void TfrmPrincipal::WizardCancelButtonClick(TWizard&) {
-    if (FServices.Dialogs->ShowMessageBox(Handle(), L"Deseja realmente cancelar a instalação?", L"Fechar",
-                                          MB_ICONQUESTION | MB_YESNO) == IDYES)
-        Close();
+bool TfrmPrincipal::CancelConfirmed() {
+    return FServices.Dialogs->ShowMessageBox(Handle(), L"Deseja realmente cancelar a instalação?", L"Fechar",
+                                             MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
-void TfrmPrincipal::WizardFinishButtonClick(TWizard&) { Close(); }
+void TfrmPrincipal::WizardCancelButtonClick(TWizard&) {
+    if (!CancelConfirmed()) return;
+    FCloseConfirmed = true;  // asked once
+    Close();
+}
+
+void TfrmPrincipal::WizardFinishButtonClick(TWizard&) {
+    FCloseConfirmed = true;
+    Close();
+}
