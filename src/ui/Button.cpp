@@ -35,6 +35,17 @@ bool TButton::Click() {
     return true;
 }
 
+bool TButton::PressByKey() {
+    if (!Showing() || !Enabled()) return false;
+    // As the dialog manager does: the notification a click sends, without the click that would take the focus.
+    if (Windowless() || !GetParent(ExistingHandle()))
+        ParentCommand(BN_CLICKED);
+    else
+        SendMessageW(GetParent(ExistingHandle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ExistingHandle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(ExistingHandle()));
+    return true;
+}
+
 bool TButton::ParentCommand(WORD code) {
     if (code != BN_CLICKED) return false;
     // A disabled button does not act, also on a click notification that reaches it anyway (queued before it was

@@ -29,6 +29,9 @@ public:
     // Presses the button as the user would (BM_CLICK). A hidden or disabled button is not pressed; returns
     // whether it was.
     bool Click();
+    // Presses the button the way a key of the window does (Enter, Escape): the button acts, the focus stays
+    // where it is. A hidden or disabled button is not pressed; returns whether it was.
+    bool PressByKey();
     // Shows the default frame now (the form's choice, see TForm).
     bool HasDefaultFrame() const { return FDefaultFrame; }
 

@@ -185,13 +185,13 @@ void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
 
 bool TForm::PressCancelButton() {
     TButton* b = FindCancelButton(*this);
-    return b && b->Click();
+    return b && b->PressByKey();
 }
 
 bool TForm::PressDefaultButton() {
     if (auto* focused = dynamic_cast<TButton*>(TControl::FromHandle(GetFocus())); focused && focused->Form() == this)
-        return focused->Click();
-    return FDefaultButton && FDefaultButton->Click();
+        return focused->PressByKey();
+    return FDefaultButton && FDefaultButton->PressByKey();
 }
 
 void TForm::SetDefaultButton(TButton* button) {

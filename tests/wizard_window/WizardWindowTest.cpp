@@ -109,6 +109,46 @@ TEST_F(WizardWindow, EveryLineNamesItsOwnInstallationWhenAnUnnamedOneComesFirst)
     EXPECT_EQ(L"Delphi 10.3 Rio", choices.Versions[0].DisplayName);
 }
 
+// The registry gives "23.0" before "9.0": the collection keeps that order, the lines go from the oldest
+// release to the newest, and each line still names its own installation everywhere.
+TEST_F(WizardWindow, TheVersionListGoesFromTheOldestReleaseToTheNewestAndEachLineKeepsItsInstallation) {
+    SimulatedIde athens(SimulatedIde::Bds(23));
+    SimulatedIde xe2(SimulatedIde::Bds(9));
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+
+    const TBorRADToolInstallations& all = *frm->RadToolInstall();
+    ASSERT_EQ(3, all.Count());
+    auto indexOf = [&](const wchar_t* tag) {
+        for (int i = 0; i < all.Count(); ++i)
+            if (all.Installations(i).IDEVersionNumberStr() == tag) return i;
+        return -1;
+    };
+    // The premise: the collection has Athens before XE2.
+    ASSERT_LT(indexOf(L"d29"), indexOf(L"d16"));
+    const std::vector<std::wstring> expected{L"Delphi 7", L"Delphi XE2", L"Delphi 12 Athens"};
+    EXPECT_EQ(expected, Lines(*frm->chkDelphiVersion));
+    const wchar_t* tags[] = {L"d7", L"d16", L"d29"};
+    for (int line = 0; line < 3; ++line) {
+        EXPECT_EQ(expected[static_cast<size_t>(line)], frm->cmbDelphiVersion->Item(line));
+        EXPECT_EQ(indexOf(tags[line]), frm->InstallationOfLine(line));
+        EXPECT_EQ(indexOf(tags[line]), frm->chkDelphiVersion->ItemData(line));
+    }
+    EXPECT_EQ(indexOf(L"d7"), frm->Version());
+
+    // The line a run selects names the installation whose paths it derives.
+    frm->edtDiretorio->SetText(L"C:\\Comp\\");
+    frm->cmbDelphiVersion->SetItemIndex(1);
+    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
+    EXPECT_EQ(indexOf(L"d16"), frm->Version());
+    frm->DeriveTargetPaths();
+    EXPECT_EQ(L"C:\\Comp\\Lib\\Delphi\\LibD16", frm->DirLibrary());
+    ToInstallation(*frm, {1, 2}, 0);
+    const std::vector<std::wstring> info{L"Instalar : Delphi XE2 Win32", L"Instalar : Delphi 12 Athens Win32"};
+    EXPECT_EQ(info, Lines(*frm->lbInfo));
+}
+
 TEST_F(WizardWindow, TheInstallationKindComesFromConfigIni) {
     struct Case {
         std::optional<std::string> Ini;
@@ -390,6 +430,7 @@ TEST_F(WizardWindow, FolderPickersPutTheChosenFolderWithATrailingBackslashIntoTh
     const UINT flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_VALIDATE;
 
     Harness.Folders->Answers = {std::wstring(L"C:\\Comp"), std::wstring(L"D:\\"), std::nullopt};
+    const std::wstring proposed = frm->edtDiretorio->Text();
     frm->btnSearch1->Click();
     EXPECT_EQ(L"C:\\Comp\\", frm->edtDiretorio->Text());
     frm->btnSearch1->Click();
@@ -400,9 +441,15 @@ TEST_F(WizardWindow, FolderPickersPutTheChosenFolderWithATrailingBackslashIntoTh
     EXPECT_EQ(L"Selecione o diretório de instalação", Harness.Folders->Calls[0].Text);
     EXPECT_EQ(flags, Harness.Folders->Calls[0].Flags);
     EXPECT_EQ(frm->Handle(), Harness.Folders->Calls[0].Owner);
+    // Each picker opens on the folder its box holds.
+    EXPECT_EQ(proposed, Harness.Folders->Calls[0].StartFolder);
+    EXPECT_EQ(L"C:\\Comp\\", Harness.Folders->Calls[1].StartFolder);
+    EXPECT_EQ(L"D:\\\\", Harness.Folders->Calls[2].StartFolder);
 
     Harness.Folders->Answers = {std::wstring(L"C:\\FMSoft\\uni-1.90")};
+    frm->edtDirUnigui->SetText(L"C:\\FMSoft\\");
     frm->btnSearch->Click();
+    EXPECT_EQ(L"C:\\FMSoft\\", Harness.Folders->Calls[3].StartFolder);
     EXPECT_EQ(L"C:\\FMSoft\\uni-1.90\\", frm->edtDirUnigui->Text());
     EXPECT_EQ(L"Selecione o diretório onde unigui está instalado", Harness.Folders->Calls[3].Text);
     EXPECT_EQ(flags, Harness.Folders->Calls[3].Flags);
@@ -428,7 +475,7 @@ TEST_F(WizardWindow, CancelAsksAndClosesOnlyOnYesReleasingTheInstallations) {
     EXPECT_EQ(nullptr, frm->RadToolInstall());
 }
 
-TEST_F(WizardWindow, FinishAndTheCloseBoxCloseWithoutAsking) {
+TEST_F(WizardWindow, FinishClosesWithoutAskingAndTheCloseBoxAsksWhereCancelDoes) {
     ConfigIniBesideExecutable ini(CloudIni);
     {
         auto frm = Harness.Open();
@@ -440,13 +487,16 @@ TEST_F(WizardWindow, FinishAndTheCloseBoxCloseWithoutAsking) {
         EXPECT_TRUE(frm->Closed());
         EXPECT_EQ(nullptr, frm->RadToolInstall());
     }
+    EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
     {
         auto frm = Harness.Open();
+        Harness.Dialogs->Answers = {IDYES};
         SendMessageW(frm->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_EQ(1u, Harness.Dialogs->Boxes.size());
+        EXPECT_EQ(L"Deseja realmente cancelar a instalação?", Harness.Dialogs->Boxes[0].Text);
         EXPECT_TRUE(frm->Closed());
         EXPECT_EQ(nullptr, frm->RadToolInstall());
     }
-    EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
 }
 
 TEST_F(WizardWindow, ClosingIsRefusedDuringARunAndAllowedAfterIt) {
@@ -470,10 +520,14 @@ TEST_F(WizardWindow, ClosingIsRefusedDuringARunAndAllowedAfterIt) {
     PumpMessages(50);
     EXPECT_FALSE(frm->Closed());
     ASSERT_NE(nullptr, frm->RadToolInstall());
+    EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
+    EXPECT_EQ(TfrmPrincipal::CloseRefusedDuringRun, frm->lblProgresso->Caption());
+    // After the run the close box asks Cancel's question, as on every page where Cancel is there.
+    Harness.Dialogs->Answers = {IDYES};
     SendMessageW(frm->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(frm->Closed());
     EXPECT_EQ(nullptr, frm->RadToolInstall());
-    EXPECT_TRUE(Harness.Dialogs->Boxes.empty());
+    EXPECT_EQ(1u, Harness.Dialogs->Boxes.size());
 }
 
 TEST_F(WizardWindow, AnErrorWhileHookingAnInstallationEndsStartUpButTheWindowOpens) {
@@ -574,4 +628,116 @@ TEST_F(WizardWindow, TheInstallationPageKeepsTheProgressApartFromTheLogAndTheBut
         EXPECT_LE(text.cx, label.right - label.left);
         if (dpi == 144) SaveWindowScreenshot(frm->Handle(), L"wizard_3_installation_144dpi");
     }
+}
+
+// A 1366x768 screen at 144 DPI with a taskbar leaves about 708 pixels of height, less than the window's 723:
+// the window fits inside the work area, lower, and every page still lays out inside itself without overlaps,
+// above the button bar. Where the work area has room, the window keeps its full size.
+TEST_F(WizardWindow, AtHighDpiOnASmallScreenTheWindowFitsTheWorkAreaAndEveryPageStillLaysOut) {
+    SimulatedIde d7(SimulatedIde::Delphi(7));
+    ConfigIniBesideExecutable ini(UniGuiIni);  // the Configuration page with its uniGUI panel and group
+    auto frm = Harness.Open();
+    frm->lblProgresso->SetCaption(L"Delphi 7 (1 de 1): Compilando os pacotes...");
+    RECT suggested{0, 0, 1300, 800};
+    SendMessageW(frm->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(144u, frm->CurrentDpi());
+    struct Area {
+        const char* Name;
+        RECT Work;
+    };
+    const Area areas[] = {{"1366x768 with a taskbar", {0, 0, 1366, 708}},
+                          {"lower still, off the origin", {40, 30, 1406, 720}},
+                          {"a roomy screen", {0, 0, 1920, 1040}}};
+    for (const Area& area : areas) {
+        SCOPED_TRACE(area.Name);
+        frm->PlaceInWorkArea(area.Work);
+        RECT window, client;
+        GetWindowRect(frm->Handle(), &window);
+        GetClientRect(frm->Handle(), &client);
+        EXPECT_GE(window.left, area.Work.left);
+        EXPECT_GE(window.top, area.Work.top);
+        EXPECT_LE(window.right, area.Work.right);
+        EXPECT_LE(window.bottom, area.Work.bottom);
+        EXPECT_EQ(MulDiv(818, 144, 96), client.right);
+        const int fullHeight = MulDiv(459, 144, 96);
+        if (area.Work.bottom - area.Work.top >= fullHeight + (window.bottom - window.top - client.bottom))
+            EXPECT_EQ(fullHeight, client.bottom);
+        else
+            EXPECT_LT(client.bottom, fullHeight);
+        RECT bar;
+        GetWindowRect(GetParent(frm->Wizard->Button(K::bkCancel)->Handle()), &bar);
+        MapWindowPoints(nullptr, frm->Handle(), reinterpret_cast<POINT*>(&bar), 2);
+        EXPECT_LE(bar.bottom, client.bottom);
+        for (ui::TWizardPage* page : frm->Wizard->Pages()) {
+            SCOPED_TRACE(Text::ToUtf8(page->Title()));
+            frm->Wizard->SetActivePage(page);
+            RECT area2;
+            GetWindowRect(page->Handle(), &area2);
+            MapWindowPoints(nullptr, frm->Handle(), reinterpret_cast<POINT*>(&area2), 2);
+            EXPECT_LE(area2.bottom, bar.top);
+            RECT inside;
+            GetClientRect(page->Handle(), &inside);
+            std::vector<const ui::TControl*> shown;
+            for (const auto& c : page->Controls())
+                if (c->Showing()) shown.push_back(c.get());
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const RECT a = shown[i]->ClientBoundsInParent();
+                EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= inside.right && a.bottom <= inside.bottom)
+                    << i << ": " << a.left << "," << a.top << "," << a.right << "," << a.bottom;
+                for (size_t j = i + 1; j < shown.size(); ++j) {
+                    const RECT b = shown[j]->ClientBoundsInParent();
+                    RECT both;
+                    EXPECT_FALSE(IntersectRect(&both, &a, &b)) << i << " and " << j;
+                }
+            }
+            if (area.Work.bottom == 708) {
+                std::wstring name = L"wizard_small_screen_144dpi_" + std::to_wstring(frm->Wizard->ActivePageIndex() + 1);
+                SaveWindowScreenshot(frm->Handle(), name.c_str());
+            }
+        }
+    }
+}
+
+// A root folder of 210 characters: the info list's path lines end in a path ellipsis, and the tool-tip shows
+// the line under the mouse whole; lines that fit are shown as they are and have no tool-tip.
+TEST_F(WizardWindow, LongPathsInTheInfoListEndInAPathEllipsisWithTheWholeLineInTheToolTip) {
+    SimulatedIde rio(SimulatedIde::Bds(20));
+    ConfigIniBesideExecutable ini(CloudIni);
+    auto frm = Harness.Open();
+    ToInstallation(*frm, {0}, 0);
+    std::wstring root = L"C:\\";
+    while (root.size() + 24 < 200) root += L"Componentes da Tarvexon\\";  // 24 characters each
+    root += std::wstring(209 - root.size(), L'x') + L"\\";
+    ASSERT_EQ(210u, root.size());
+    frm->edtDiretorio->SetText(root);
+    frm->cmbDelphiVersion->SetItemIndex(0);
+    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
+    frm->DeriveTargetPaths();
+    frm->ShowRunInfo();
+    ASSERT_EQ(3, frm->lbInfo->Count());
+    const std::wstring folderLine = L"Dir. Instalação  : " + root;
+    ASSERT_EQ(folderLine, frm->lbInfo->Item(1));
+    EXPECT_EQ(frm->lbInfo->Item(0), frm->lbInfo->ShownText(0));
+    const std::wstring shownFolder = frm->lbInfo->ShownText(1);
+    const std::wstring shownLibrary = frm->lbInfo->ShownText(2);
+    for (const std::wstring* shown : {&shownFolder, &shownLibrary}) {
+        SCOPED_TRACE(Text::ToUtf8(*shown));
+        EXPECT_LT(shown->size(), 120u);
+        EXPECT_NE(std::wstring::npos, shown->find(L"..."));
+    }
+    EXPECT_EQ(0u, shownFolder.find(L"Dir. Instalação  : C:\\Componentes"));
+    EXPECT_EQ(L'\\', shownFolder.back());
+    EXPECT_EQ(0u, shownLibrary.find(L"Dir. Bibliotecas : C:\\Componentes"));
+    EXPECT_TRUE(shownLibrary.ends_with(L"...\\LibD26")) << Text::ToUtf8(shownLibrary);
+
+    auto hover = [&](int line) {
+        RECT r{};
+        SendMessageW(frm->lbInfo->Handle(), LB_GETITEMRECT, line, reinterpret_cast<LPARAM>(&r));
+        SendMessageW(frm->lbInfo->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2));
+        return frm->lbInfo->Hint();
+    };
+    EXPECT_EQ(folderLine, hover(1));
+    EXPECT_EQ(frm->lbInfo->Item(2), hover(2));
+    EXPECT_EQ(L"", hover(0));
+    SaveWindowScreenshot(frm->Handle(), L"wizard_3_installation_long_root");
 }
