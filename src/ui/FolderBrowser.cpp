@@ -37,7 +37,11 @@ std::optional<std::optional<std::wstring>> BrowseWithFolderDialog(HWND owner, co
     wchar_t* path = nullptr;
     if (FAILED(chosen.get()->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::optional<std::wstring>();
     const unique_cotaskmem_ptr<wchar_t> owned(path);
-    return std::optional<std::wstring>(std::wstring(path));
+    // A name typed into the dialog ("." for the folder it shows) can come back as typed under Wine: the full
+    // path without "." or ".." segments.
+    wchar_t full[MAX_PATH] = L"";
+    const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    return std::optional<std::wstring>(std::wstring(length > 0 && length < MAX_PATH ? full : path));
 }
 
 int CALLBACK SelectStartFolder(HWND window, UINT msg, LPARAM, LPARAM data) {

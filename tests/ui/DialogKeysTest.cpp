@@ -47,6 +47,17 @@ std::wstring WindowText(HWND h) {
     return text;
 }
 
+// The first text field under a window (depth first), or nullptr.
+HWND FindNameField(HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = L"";
+        GetClassNameW(child, name, 16);
+        if (_wcsicmp(name, L"Edit") == 0 && IsWindowVisible(child)) return child;
+        if (HWND inner = FindNameField(child)) return inner;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // A multi-line edit asks its parent to close on Escape, and to move the focus on Tab: inside the form that is
@@ -112,20 +123,23 @@ TEST(DialogKeys, TheFocusComesBackToADisabledControlAndNeverStaysNowhere) {
     run->SetEnabled(true);
     EXPECT_TRUE(other->Focused());
 
-    // Disabled under a real message box, enabled again while it shows: the control has the focus after it.
+    // Disabled before a real message box and still disabled when it closes (so the active control, the same
+    // one, cannot take the focus): enabled afterwards, it gets the focus.
+    form.SetActiveControl(run);
     run->SetFocus();
+    run->SetEnabled(false);
     {
         MessageBoxCloser closer(L"Focus");
-        run->SetEnabled(false);
         TSystemMessageDialogs().ShowMessageBox(form.Handle(), L"box", L"Focus", MB_OK);
         ASSERT_EQ(1u, closer.Texts().size());
     }
     RunWindowMessages(30);
-    // Enabled after the box: focus nowhere until then, so it comes back on enabling.
+    EXPECT_FALSE(other->Focused());
     run->SetEnabled(true);
     EXPECT_TRUE(run->Focused());
 
     // Focus nowhere when the box opens, and the control stays disabled: the active control takes it.
+    form.SetActiveControl(other);
     run->SetFocus();
     run->SetEnabled(false);
     {
@@ -145,7 +159,7 @@ TEST(DialogKeys, AnAcceleratorLetterIsUnderlinedWithoutChangingTheCaption) {
         const wchar_t* Caption;
         const wchar_t* Shown;
     };
-    for (const Case& c : {Case{L"Instalar", L"&Instalar"}, Case{L"Compilar", L"Comp&ilar"}, Case{L"Sair", L"Sair"},
+    for (const Case& c : {Case{L"Instalar", L"&Instalar"}, Case{L"Compilar", L"Comp&ilar"}, Case{L"Sobre", L"Sobre"},
                           Case{L"R&&D install", L"R&&D &install"}}) {
         run->SetCaption(c.Caption);
         EXPECT_EQ(c.Caption, run->Caption());
@@ -216,11 +230,11 @@ TEST(DialogKeys, TheWindowFitsTheWorkAreaDownToItsMinimumClientSize) {
 // Lines wider than the list are drawn shortened: a path keeps its start and its last name around the
 // ellipsis, other text ends in one; the line under the mouse shows whole in the tool-tip when it is shortened.
 TEST(DialogKeys, LongListLinesAreShortenedWithTheWholeLineInTheToolTip) {
-    TestForm form(400, 200);
+    TestForm form(800, 200);
     TListBox* list = TListBox::Create(form, {.Common = {.Bounds = {10, 10, 200, 80}}, .ShortenLongLines = true});
     const std::wstring path = L"Pasta: C:\\Program Files (x86)\\Embarcadero\\Studio\\20.0\\Lib\\Delphi\\LibD26";
     const std::wstring words = L"Uma linha de texto comprida demais para caber na lista inteira";
-    const std::wstring shortLine = L"Delphi 7 Win32";
+    const std::wstring shortLine = L"Lib: C:\\Lib\\D7";
     list->Add(path);
     list->Add(words);
     list->Add(shortLine);
@@ -248,7 +262,7 @@ TEST(DialogKeys, LongListLinesAreShortenedWithTheWholeLineInTheToolTip) {
     EXPECT_EQ(L"", list->Hint());
 
     // A wider list shows the path whole.
-    list->SetBounds({10, 10, 380, 80});
+    list->SetBounds({10, 10, 780, 80});
     list->Add(path);
     EXPECT_EQ(path, list->ShownText(0));
 }
@@ -294,10 +308,13 @@ TEST(DialogKeys, BothFolderPickersOpenOnTheStartFolder) {
     };
     for (auto kind : {TShellFolderBrowser::TDialog::fdModernWhereAvailable, TShellFolderBrowser::TDialog::fdOlderBrowser}) {
         SCOPED_TRACE(kind == TShellFolderBrowser::TDialog::fdOlderBrowser ? "older browser" : "folder dialog");
+        // Presses OK on the picker once it has settled, again on any box that follows it (so a picker that does
+        // not take OK fails the test instead of waiting), and cancels whatever is still open after a while.
         std::atomic<bool> stop{false};
-        std::wstring caption;
+        std::vector<std::wstring> captions;
         std::thread presser([&] {
-            const ULONGLONG end = GetTickCount64() + 15000;
+            const ULONGLONG end = GetTickCount64() + 20000;
+            int presses = 0;
             while (!stop && GetTickCount64() < end) {
                 HWND picker = nullptr;
                 EnumThreadWindows(
@@ -305,7 +322,7 @@ TEST(DialogKeys, BothFolderPickersOpenOnTheStartFolder) {
                     [](HWND h, LPARAM found) {
                         wchar_t name[16] = L"";
                         GetClassNameW(h, name, 16);
-                        if (std::wstring(name) == L"#32770" && IsWindowVisible(h)) {
+                        if (std::wstring(name) == L"#32770" && IsWindowVisible(h) && IsWindowEnabled(h)) {
                             *reinterpret_cast<HWND*>(found) = h;
                             return FALSE;
                         }
@@ -314,10 +331,14 @@ TEST(DialogKeys, BothFolderPickersOpenOnTheStartFolder) {
                     reinterpret_cast<LPARAM>(&picker));
                 if (picker) {
                     Sleep(700);  // the picker finishes moving to its start folder
-                    caption = WindowText(picker);
-                    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                                 reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
-                    return;
+                    captions.push_back(WindowText(picker));
+                    // The folder dialog's name field, when it has one: "." names the folder it shows.
+                    if (HWND name = FindNameField(picker)) SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"."));
+                    const int button = ++presses > 3 ? IDCANCEL : IDOK;
+                    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(picker, button)));
+                    Sleep(300);
+                    continue;
                 }
                 Sleep(50);
             }
@@ -329,8 +350,10 @@ TEST(DialogKeys, BothFolderPickersOpenOnTheStartFolder) {
         presser.join();
         ASSERT_TRUE(chosen.has_value());
         EXPECT_TRUE(Text::SameText(longPath(start), longPath(*chosen))) << Text::ToUtf8(*chosen);
+        ASSERT_FALSE(captions.empty());
         if (kind == TShellFolderBrowser::TDialog::fdModernWhereAvailable) {
-            EXPECT_EQ(L"Selecione o diretório", caption);
+            EXPECT_EQ(L"Selecione o diretório", captions[0]);
         }
+        EXPECT_EQ(1u, captions.size());
     }
 }
