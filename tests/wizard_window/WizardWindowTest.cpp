@@ -645,7 +645,9 @@ TEST_F(WizardWindow, AtHighDpiOnASmallScreenTheWindowFitsTheWorkAreaAndEveryPage
         const char* Name;
         RECT Work;
     };
+    // The screenshots come from the one as wide as the test's screen (a capture reaching past it is empty).
     const Area areas[] = {{"1366x768 with a taskbar", {0, 0, 1366, 708}},
+                          {"1280x768 with a taskbar", {0, 0, 1280, 708}},
                           {"lower still, off the origin", {40, 30, 1406, 720}},
                           {"a roomy screen", {0, 0, 1920, 1040}}};
     for (const Area& area : areas) {
@@ -692,7 +694,7 @@ TEST_F(WizardWindow, AtHighDpiOnASmallScreenTheWindowFitsTheWorkAreaAndEveryPage
                     EXPECT_FALSE(IntersectRect(&both, &a, &b)) << i << " and " << j;
                 }
             }
-            if (area.Work.bottom == 708) {
+            if (area.Work.right == 1280) {
                 std::wstring name = L"wizard_small_screen_144dpi_" + std::to_wstring(frm->Wizard->ActivePageIndex() + 1);
                 SaveWindowScreenshot(frm->Handle(), name.c_str());
             }
