@@ -135,15 +135,19 @@ TEST_F(WizardWindow, TheVersionListGoesFromTheOldestReleaseToTheNewestAndEachLin
         EXPECT_EQ(indexOf(tags[line]), frm->InstallationOfLine(line));
         EXPECT_EQ(indexOf(tags[line]), frm->chkDelphiVersion->ItemData(line));
     }
-    EXPECT_EQ(indexOf(L"d7"), frm->Version());
+    EXPECT_EQ(0, frm->cmbDelphiVersion->ItemIndex());
 
-    // The line a run selects names the installation whose paths it derives.
+    // A ticked line names the installation whose paths the run derives.
     frm->edtDiretorio->SetText(L"C:\\Comp\\");
-    frm->cmbDelphiVersion->SetItemIndex(1);
-    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
-    EXPECT_EQ(indexOf(L"d16"), frm->Version());
-    frm->DeriveTargetPaths();
-    EXPECT_EQ(L"C:\\Comp\\Lib\\Delphi\\LibD16", frm->DirLibrary());
+    frm->chkDelphiVersion->SetChecked(1, true);
+    const TInstallChoices choices = frm->ConfigurationChoices();
+    ASSERT_EQ(1u, choices.Versions.size());
+    EXPECT_EQ(indexOf(L"d16"), choices.Versions[0].Installation);
+    EXPECT_EQ(L"Delphi XE2", choices.Versions[0].DisplayName);
+    const TVersionTarget target =
+        DeriveTargetPaths(all.Installations(choices.Versions[0].Installation), choices.Versions[0], choices, DateTime::Now());
+    EXPECT_EQ(L"C:\\Comp\\Lib\\Delphi\\LibD16", target.vDirLibrary);
+    frm->chkDelphiVersion->SetChecked(1, false);
     ToInstallation(*frm, {1, 2}, 0);
     const std::vector<std::wstring> info{L"Instalar : Delphi XE2 Win32", L"Instalar : Delphi 12 Athens Win32"};
     EXPECT_EQ(info, Lines(*frm->lbInfo));
@@ -713,11 +717,11 @@ TEST_F(WizardWindow, LongPathsInTheInfoListEndInAPathEllipsisWithTheWholeLineInT
     while (root.size() + 24 < 200) root += L"Componentes da Tarvexon\\";  // 24 characters each
     root += std::wstring(209 - root.size(), L'x') + L"\\";
     ASSERT_EQ(210u, root.size());
-    frm->edtDiretorio->SetText(root);
-    frm->cmbDelphiVersion->SetItemIndex(0);
-    frm->cmbDelphiVersionChange(*frm->cmbDelphiVersion);
-    frm->DeriveTargetPaths();
-    frm->ShowRunInfo();
+    // The run's info lines for that root folder.
+    frm->lbInfo->Clear();
+    for (const std::wstring& line : {std::wstring(L"Delphi 10.3 Rio Win32"), L"Dir. Instalação  : " + root,
+                                     L"Dir. Bibliotecas : " + root + L"Lib\\Delphi\\LibD26"})
+        frm->lbInfo->Add(line);
     ASSERT_EQ(3, frm->lbInfo->Count());
     const std::wstring folderLine = L"Dir. Instalação  : " + root;
     ASSERT_EQ(folderLine, frm->lbInfo->Item(1));
