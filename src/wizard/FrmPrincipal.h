@@ -56,7 +56,7 @@ struct TfrmPrincipalServices {
     std::shared_ptr<ui::IMessageDialogs> Dialogs{};
     std::shared_ptr<ui::IFolderBrowser> FolderBrowser{};
     std::shared_ptr<ui::IShellLauncher> Shell{};
-    // The real ones: MessageBoxW, SHBrowseForFolderW, ShellExecuteW.
+    // The real ones: MessageBoxW, the system's folder picker (ui::TShellFolderBrowser), ShellExecuteW.
     static TfrmPrincipalServices System();
 };
 

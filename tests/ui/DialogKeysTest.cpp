@@ -47,6 +47,17 @@ std::wstring WindowText(HWND h) {
     return text;
 }
 
+// EnumThreadWindows: the first shown, enabled dialog box into *found.
+BOOL CALLBACK FindShownDialog(HWND h, LPARAM found) {
+    wchar_t name[16] = L"";
+    GetClassNameW(h, name, 16);
+    if (std::wstring(name) == L"#32770" && IsWindowVisible(h) && IsWindowEnabled(h)) {
+        *reinterpret_cast<HWND*>(found) = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The first text field under a window (depth first), or nullptr.
 HWND FindNameField(HWND parent) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -317,18 +328,8 @@ TEST(DialogKeys, BothFolderPickersOpenOnTheStartFolder) {
             int presses = 0;
             while (!stop && GetTickCount64() < end) {
                 HWND picker = nullptr;
-                EnumThreadWindows(
-                    GetWindowThreadProcessId(form.Handle(), nullptr),
-                    [](HWND h, LPARAM found) {
-                        wchar_t name[16] = L"";
-                        GetClassNameW(h, name, 16);
-                        if (std::wstring(name) == L"#32770" && IsWindowVisible(h) && IsWindowEnabled(h)) {
-                            *reinterpret_cast<HWND*>(found) = h;
-                            return FALSE;
-                        }
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&picker));
+                EnumThreadWindows(GetWindowThreadProcessId(form.Handle(), nullptr), FindShownDialog,
+                                  reinterpret_cast<LPARAM>(&picker));
                 if (picker) {
                     Sleep(700);  // the picker finishes moving to its start folder
                     captions.push_back(WindowText(picker));
