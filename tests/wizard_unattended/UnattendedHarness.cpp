@@ -126,4 +126,13 @@ std::vector<std::wstring> LogContents(const ShippedProduct& product) {
     return contents;
 }
 
+bool Has(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+std::string Show(const TProgramRun& run) {
+    return "exit code " + std::to_string(run.ExitCode) + "\n--- output:\n" + Text::ToUtf8(run.Output) + "--- errors:\n" +
+           Text::ToUtf8(run.Errors);
+}
+
+std::wstring StampOf(const std::wstring& log) { return Text::ChangeFileExt(Text::ExtractFileName(log), L""); }
+
 }  // namespace UnattendedTests

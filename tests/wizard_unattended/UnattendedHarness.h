@@ -50,4 +50,11 @@ std::vector<std::wstring> FileTree(const std::wstring& folder, const std::vector
 // The contents of the log files, oldest first.
 std::vector<std::wstring> LogContents(const ShippedProduct& product);
 
+// Whether the text holds the part.
+bool Has(const std::wstring& text, const std::wstring& part);
+// A run's exit code, output and errors, for a failure message.
+std::string Show(const TProgramRun& run);
+// A log's name as /UNDO= takes it: its time stamp, without ".log".
+std::wstring StampOf(const std::wstring& log);
+
 }  // namespace UnattendedTests

@@ -28,13 +28,6 @@ namespace {
 SimulatedIde::Options D7() { return SimulatedIde::Delphi(7).WithTools({}).WithStandInCompiler(); }
 SimulatedIde::Options Rio() { return SimulatedIde::Bds(20).WithTools({}).WithStandInCompiler(); }
 
-bool Has(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-std::string Show(const TProgramRun& run) {
-    return "exit code " + std::to_string(run.ExitCode) + "\n--- output:\n" + Text::ToUtf8(run.Output) + "--- errors:\n" +
-           Text::ToUtf8(run.Errors);
-}
-
 bool Registered(const SimulatedIde& ide, const std::wstring& bpl) {
     for (const std::wstring& line : UserRegistryTree(ide.ConfigDataLocation()))
         if (Text::StartsWithNoCase(line, L"Known Packages\\" + bpl + L"=")) return true;

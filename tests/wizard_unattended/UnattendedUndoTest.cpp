@@ -20,13 +20,6 @@ using namespace UnattendedTests;
 
 namespace {
 
-bool Has(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-std::string Show(const TProgramRun& run) {
-    return "exit code " + std::to_string(run.ExitCode) + "\n--- output:\n" + Text::ToUtf8(run.Output) + "--- errors:\n" +
-           Text::ToUtf8(run.Errors);
-}
-
 // An IDE with what earlier installations leave behind, which a run removes and an undo must bring back.
 SimulatedIde::Options Installed(SimulatedIde::Options o) {
     return o.WithTools({})
@@ -43,9 +36,6 @@ TState Capture(const std::vector<const SimulatedIde*>& ides, const ShippedProduc
 }
 
 void ExpectSame(const TState& expected, const TState& actual) { ExpectSameMachineState(expected, actual); }
-
-// The log's name as /UNDO= takes it: its time stamp, without ".log".
-std::wstring StampOf(const std::wstring& log) { return Text::ChangeFileExt(Text::ExtractFileName(log), L""); }
 
 bool LogSaysUndone(const std::wstring& log) {
     const std::wstring text = Text::FromAnsi(ReadFileBytes(log));

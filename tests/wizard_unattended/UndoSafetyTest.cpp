@@ -22,13 +22,6 @@ using namespace UnattendedTests;
 
 namespace {
 
-bool Has(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-std::string Show(const TProgramRun& run) {
-    return "exit code " + std::to_string(run.ExitCode) + "\n--- output:\n" + Text::ToUtf8(run.Output) + "--- errors:\n" +
-           Text::ToUtf8(run.Errors);
-}
-
 SimulatedIde::Options Installed(SimulatedIde::Options o) {
     return o.WithTools({})
         .WithStandInCompiler()
@@ -39,8 +32,6 @@ SimulatedIde::Options Installed(SimulatedIde::Options o) {
 TMachineState Capture(const std::vector<const SimulatedIde*>& ides, const ShippedProduct& product) {
     return CaptureMachineState(ides, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"});
 }
-
-std::wstring StampOf(const std::wstring& log) { return Text::ChangeFileExt(Text::ExtractFileName(log), L""); }
 
 std::wstring JsonText(const std::wstring& text) { return L"\"" + Text::ReplaceAll(text, L"\\", L"\\\\") + L"\""; }
 
