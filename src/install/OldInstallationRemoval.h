@@ -7,22 +7,19 @@
 #include <vector>
 
 #include "ide/IdeTypes.h"
+#include "packaging/MakerPackageNames.h"
 #include "packaging/PackagingTypes.h"
 
 class TBorRADToolInstallation;
 
 namespace OldInstallationRemoval {
 
-// The fixed fragment lists purged when the user asks for old files to be removed, in the order applied:
-// 18 for the uniGUI line, 5 for the Cloud line, none for None.
-const std::vector<std::wstring>& OldInstallationFragments(TTipoInstalacao kind);
-// The product line's own fragment: "UniTarvex", "CloudTarvex", or empty for None.
-std::wstring ProductFragment(TTipoInstalacao kind);
+// The maker's name fragments (MakerPackageNames), under the names the removal has always used.
+using MakerPackageNames::ContainsAnyFragment;
+using MakerPackageNames::ContainsFragment;
+using MakerPackageNames::OldInstallationFragments;
+using MakerPackageNames::ProductFragment;
 
-// Whether text contains the fragment, ASCII letter case ignored. The empty fragment matches nothing.
-bool ContainsFragment(std::wstring_view text, std::wstring_view fragment);
-// Whether text contains any of the fragments.
-bool ContainsAnyFragment(std::wstring_view text, const std::vector<std::wstring>& fragments);
 // The path list (entries split at ";" with quoting) less every entry that contains the fragment, joined
 // again; a list without quotes and without a matching entry comes back unchanged.
 std::wstring RemoveFromPathList(const std::wstring& rawList, std::wstring_view fragment);
