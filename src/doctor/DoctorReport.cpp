@@ -1,5 +1,7 @@
 #include "doctor/DoctorReport.h"
 
+#include "common/QZSistema.h"
+#include "ide/InstallationSnapshot.h"
 #include "platform/AtomicFile.h"
 #include "rtl/Text.h"
 
@@ -28,6 +30,10 @@ std::wstring DoctorReportFileFor(const std::wstring& LogFile) {
     std::wstring base = LogFile;
     if (Text::EndsWithNoCase(base, L".log")) base.resize(base.size() - 4);
     return base + L".doctor.txt";
+}
+
+std::wstring DoctorReportHeading(const std::wstring& RootFolder) {
+    return L"QZInstaller " + TSistema::GetVersao() + L" diagnosis, " + SnapshotLocalTime() + L", root folder " + RootFolder;
 }
 
 void WriteDoctorReport(const std::wstring& FileName, const std::wstring& Heading,

@@ -13,6 +13,8 @@ std::vector<std::wstring> DoctorReportLines(const std::vector<TDoctorFinding>& F
 
 // The report file's name for a log stamp's name: Log\<stamp>.doctor.txt beside Log\<stamp>.log.
 std::wstring DoctorReportFileFor(const std::wstring& LogFile);
+// The report's first line: the program's version, the time and the root folder.
+std::wstring DoctorReportHeading(const std::wstring& RootFolder);
 // Writes the report (UTF-8 with a byte-order mark, CR LF): a first line "# " with the product, the time and the
 // root folder, then one line per finding. Replaces the file in one step.
 void WriteDoctorReport(const std::wstring& FileName, const std::wstring& Heading,

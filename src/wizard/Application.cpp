@@ -14,6 +14,7 @@
 #include "wizard/FrmPrincipal.h"
 #include "wizard/InstallationListing.h"
 #include "wizard/RunLock.h"
+#include "wizard/UnattendedDoctor.h"
 #include "wizard/UnattendedInstall.h"
 #include "wizard/UnattendedUndo.h"
 
@@ -81,17 +82,25 @@ int RunApplication(HINSTANCE, int showCommand) {
                 return static_cast<int>(TExitCode::ecSuccess);
             }
             case TCommandLineAction::caInstall:
-            case TCommandLineAction::caUndo: {
-                // Refused at once, before anything is read or written.
-                const std::optional<TUserRunLock> lock = TakeRunLock();
-                if (!lock) {
-                    console.WriteLine(kRunLockHeldConsole, TConsoleOutput::TStream::sError);
-                    return static_cast<int>(TExitCode::ecRefused);
+            case TCommandLineAction::caUndo:
+            case TCommandLineAction::caDoctor: {
+                // Refused at once, before anything is read or written; a diagnosis that only reports takes no lock.
+                std::optional<TUserRunLock> lock;
+                if (options.Action != TCommandLineAction::caDoctor || options.DoctorFix) {
+                    lock = TakeRunLock();
+                    if (!lock) {
+                        console.WriteLine(kRunLockHeldConsole, TConsoleOutput::TStream::sError);
+                        return static_cast<int>(TExitCode::ecRefused);
+                    }
                 }
-                return static_cast<int>(options.Action == TCommandLineAction::caInstall
-                                            ? TUnattendedInstall::Run(options, console)
-                                            : TUnattendedUndo::Run(options, console));
+                switch (options.Action) {
+                    case TCommandLineAction::caInstall: return static_cast<int>(TUnattendedInstall::Run(options, console));
+                    case TCommandLineAction::caUndo: return static_cast<int>(TUnattendedUndo::Run(options, console));
+                    default: return static_cast<int>(TUnattendedDoctor::Run(options, console));
+                }
             }
+            case TCommandLineAction::caSupport:
+                return static_cast<int>(TExitCode::ecFailed);
         }
     } catch (...) {
         console.WriteLine(ui::ExceptionMessage(std::current_exception()), TConsoleOutput::TStream::sError);

@@ -56,6 +56,8 @@ void ApplyPlatform(TCommandLineOptions& options, const std::wstring& value) {
 
 const std::vector<A> InstallOnly{A::caInstall};
 const std::vector<A> InstallOrUndo{A::caInstall, A::caUndo};
+// Every action that works on a root folder.
+const std::vector<A> WithRootFolder{A::caInstall, A::caUndo, A::caDoctor, A::caSupport};
 
 }  // namespace
 
@@ -64,7 +66,7 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
         {.Names = {L"VERYSILENT", L"QUIET", L"QN"},
          .Description = L"install with no window at all and without asking anything (allowed with /UNDO, "
                         L"which never shows one)",
-         .UsedBy = InstallOrUndo,
+         .UsedBy = WithRootFolder,
          .Group = L"display",
          .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.Display = TUnattendedDisplay::udSilent; }},
         {.Names = {L"SILENT", L"PASSIVE", L"QB"},
@@ -90,7 +92,7 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
          .ValueName = L"<folder>",
          .Description = L"the root folder holding Sources and Packages, and the Log folder (default: the "
                         L"program's folder); a relative folder is taken from the current one",
-         .UsedBy = InstallOrUndo,
+         .UsedBy = WithRootFolder,
          .Apply = [](TCommandLineOptions& o, const std::wstring& v) { o.RootFolder = v; }},
         {.Names = {L"REMOVEOLD"},
          .Description = L"remove earlier installations of the packages first (default)",
@@ -122,6 +124,25 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
                         L"nothing)",
          .UsedBy = {A::caUndo},
          .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.UndoSkipConflicts = true; }},
+        {.Names = {L"DOCTOR"},
+         .Description = L"look for what keeps the packages from loading in every IDE (dead or wrong-bitness "
+                        L"package list entries, copies of a package where the IDE loads from, dead path entries, "
+                        L"disabled packages, the IDE's PATH, an IDE updated since the installation) and print one "
+                        L"finding per line, with tabs between: tag, platform, code, where, what, fix or advice, "
+                        L"the Portuguese and the English text; writes Log\\<stamp>.doctor.txt; exit code 0 when "
+                        L"nothing is found, 1 when something is",
+         .Selects = A::caDoctor,
+         .Apply = [](TCommandLineOptions&, const std::wstring&) {}},
+        {.Names = {L"FIX"},
+         .Description = L"with /DOCTOR: apply every fix found (each one taken back by /UNDO) and run the "
+                        L"installation again where an IDE was updated; exit codes as for an installation",
+         .UsedBy = {A::caDoctor},
+         .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.DoctorFix = true; }},
+        {.Names = {L"SUPPORT"},
+         .Description = L"write one archive for the maker's support, Log\\<stamp>.support.cab: the logs, the undo "
+                        L"snapshots, a diagnosis report and the /LIST output",
+         .Selects = A::caSupport,
+         .Apply = [](TCommandLineOptions&, const std::wstring&) {}},
         {.Names = {L"LIST"},
          .Description = L"list the IDEs found, one per line, with tabs between: tag, name, root folder, platforms, "
                         L"whether a 64-bit IDE is installed",
@@ -256,6 +277,8 @@ std::wstring CommandLineUsage(const std::wstring& programName) {
          L" /VERYSILENT|/SILENT /VERSIONS=<tags>|all [/PLATFORM=Win32|Win64] [/DIR=<folder>] [/KEEPOLD]");
     line(L"      [/ROLLBACK-ON-FAILURE]");
     line(L"  " + programName + L" /UNDO[=<log>] [/DIR=<folder>] [/SKIP-CONFLICTS]");
+    line(L"  " + programName + L" /DOCTOR [/FIX] [/DIR=<folder>]");
+    line(L"  " + programName + L" /SUPPORT [/DIR=<folder>]");
     line(L"  " + programName + L" /LIST");
     line(L"  " + programName + L" /?");
     line(L"");

@@ -26,6 +26,8 @@ enum class TCommandLineAction {
     caShowUsage,          // /?: the usage text
     caListInstallations,  // /LIST: the IDEs found, one per line
     caUndo,               // /UNDO: an installation run taken back
+    caDoctor,             // /DOCTOR: the diagnosis of the maker's packages (with /FIX: and its fixes)
+    caSupport,            // /SUPPORT: one archive of what the maker's support needs
 };
 
 // How an unattended installation shows itself.
@@ -55,6 +57,8 @@ struct TCommandLineOptions {
     // /UNDO puts back the rest when places changed since the run (or a run did not record how it left them),
     // instead of refusing.
     bool UndoSkipConflicts = false;
+    // /DOCTOR applies every fix it finds.
+    bool DoctorFix = false;
 };
 
 // How a switch takes its value.

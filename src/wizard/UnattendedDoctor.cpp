@@ -1,0 +1,88 @@
+#include "wizard/UnattendedDoctor.h"
+
+#include "doctor/Diagnosis.h"
+#include "doctor/DoctorRepair.h"
+#include "doctor/DoctorReport.h"
+#include "ide/BorRADToolInstallations.h"
+#include "platform/FileSystem.h"
+#include "rtl/DateTime.h"
+#include "rtl/Text.h"
+#include "wizard/ConfiguredKind.h"
+#include "wizard/LogFileName.h"
+#include "wizard/RunningIde.h"
+#include "wizard/UnattendedInstall.h"
+
+namespace {
+
+using TStream = TConsoleOutput::TStream;
+
+std::wstring RootFolder(const TCommandLineOptions& options) {
+    if (options.RootFolder && !Text::Trim(*options.RootFolder).empty())
+        return Text::IncludeTrailingPathDelimiter(FileSystem::FullPathName(*options.RootFolder));
+    return Text::ExtractFilePath(FileSystem::ModuleFileName());
+}
+
+}  // namespace
+
+TExitCode TUnattendedDoctor::Run(const TCommandLineOptions& Options, TConsoleOutput& Console) {
+    const std::wstring root = RootFolder(Options);
+    if (!FileSystem::DirectoryExists(root)) {
+        Console.WriteLine(L"The root folder \"" + root + L"\" does not exist.", TStream::sError);
+        return TExitCode::ecBadArguments;
+    }
+    if (Options.DoctorFix && DelphiIdeIsRunning()) {
+        Console.WriteLine(L"Feche a IDE do Delphi antes de aplicar as correções.\r\nClose the IDE of Delphi before "
+                          L"applying the fixes.",
+                          TStream::sError);
+        return TExitCode::ecRefused;
+    }
+
+    TBorRADToolInstallations installations;
+    const TDiagnosisRequest request{ConfiguredInstallKind(), root};
+    const std::vector<TDoctorFinding> findings = TDiagnosis::Run(installations, request);
+
+    const std::wstring logFolder = root + L"Log";
+    if (!FileSystem::ForceDirectories(logFolder)) {
+        Console.WriteLine(L"The folder \"" + logFolder + L"\" cannot be created.", TStream::sError);
+        return TExitCode::ecFailed;
+    }
+    const std::wstring logFile = logFolder + L"\\" + LogFileName(DateTime::Now());
+    const std::wstring reportFile = DoctorReportFileFor(logFile);
+    WriteDoctorReport(reportFile, DoctorReportHeading(root), findings);
+    for (const std::wstring& line : DoctorReportLines(findings)) Console.WriteLine(line);
+    Console.WriteLine(findings.empty() ? L"Nenhum problema encontrado. / Nothing found."
+                                       : std::to_wstring(findings.size()) + L" problema(s) encontrado(s). / " +
+                                             std::to_wstring(findings.size()) + L" finding(s).",
+                      TStream::sError);
+    Console.WriteLine(L"Report: " + reportFile, TStream::sError);
+    if (!Options.DoctorFix) return findings.empty() ? TExitCode::ecSuccess : TExitCode::ecFailed;
+
+    bool fixable = false;
+    for (const TDoctorFinding& f : findings) fixable = fixable || f.Fixable();
+    if (!fixable) return TExitCode::ecSuccess;
+
+    TRepairRequest repair;
+    repair.LogFile = logFile;
+    repair.IdeIsRunning = DelphiIdeIsRunning;
+    repair.OnLine = [&Console](const std::wstring& line) { Console.WriteLine(line); };
+    repair.Reinstall = [&](const TDoctorFinding& f) {
+        TCommandLineOptions install;
+        install.Action = TCommandLineAction::caInstall;
+        install.Display = TUnattendedDisplay::udSilent;
+        install.Versions = {Text::LowerCaseAscii(f.IdeTag)};
+        install.Platform = FindingPlatformName(f.Platform);
+        install.RootFolder = root;
+        return TUnattendedInstall::Run(install, Console) == TExitCode::ecSuccess;
+    };
+    std::vector<TFixResult> results;
+    try {
+        results = TDoctorRepair::Apply(installations, findings, repair);
+    } catch (const ERepairRefused& e) {
+        Console.WriteLine(e.Message(), TStream::sError);
+        return TExitCode::ecRefused;
+    }
+    bool failed = false;
+    for (const TFixResult& r : results) failed = failed || !r.Fixed;
+    Console.WriteLine(L"Fixes logged in " + logFile + L"; /UNDO takes them back.", TStream::sError);
+    return failed ? TExitCode::ecFailed : TExitCode::ecSuccess;
+}
