@@ -1,7 +1,6 @@
 #include "doctor/InstalledIdeFacts.h"
 
 #include "ide/BorRADToolInstallation.h"
-#include "ide/InstallationSnapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/VersionResource.h"
@@ -37,7 +36,6 @@ TIdeFacts Current(const TBorRADToolInstallation& Installation, TBDSPlatform Plat
             // An executable without a version resource: its version is not known.
         }
     }
-    facts.Recorded = SnapshotLocalTime();
     return facts;
 }
 
@@ -46,7 +44,6 @@ void Record(const TBorRADToolInstallation& Installation, TBDSPlatform Platform, 
     const IniFile ini(Text::IncludeTrailingPathDelimiter(LibraryFolder) + kFileName);
     ini.WriteString(kSection, L"Executable", facts.Executable);
     ini.WriteString(kSection, L"FileVersion", facts.FileVersion);
-    ini.WriteString(kSection, L"Recorded", facts.Recorded);
 }
 
 std::optional<TIdeFacts> Read(const std::wstring& LibraryFolder) {
@@ -56,7 +53,6 @@ std::optional<TIdeFacts> Read(const std::wstring& LibraryFolder) {
     TIdeFacts facts;
     facts.Executable = ini.ReadString(kSection, L"Executable");
     facts.FileVersion = ini.ReadString(kSection, L"FileVersion");
-    facts.Recorded = ini.ReadString(kSection, L"Recorded");
     return facts;
 }
 

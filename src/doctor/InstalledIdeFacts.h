@@ -13,7 +13,6 @@ class TBorRADToolInstallation;
 struct TIdeFacts {
     std::wstring Executable;   // the IDE's executable (bds.exe, bin64\bds.exe, delphi32.exe)
     std::wstring FileVersion;  // its file version, "26.0.33219.4899"; empty when it carries none
-    std::wstring Recorded;     // the local time it was recorded, "2019-03-14T09:30:15.123"
 };
 
 namespace InstalledIdeFacts {
@@ -28,7 +27,7 @@ std::wstring LibraryFolderOf(const std::wstring& RootFolder, const TBorRADToolIn
 // The executable of the IDE a platform's packages are built for: the 64-bit IDE for Win64 when there is one,
 // else the IDE's "App".
 std::wstring IdeExecutable(const TBorRADToolInstallation& Installation, TBDSPlatform Platform);
-// The facts of the IDE as it is now.
+// The facts of the IDE as it is now. (No time is kept: two runs on the same IDE leave the same file.)
 TIdeFacts Current(const TBorRADToolInstallation& Installation, TBDSPlatform Platform);
 
 // Writes the facts of the IDE as it is now into the library folder (which must exist).
