@@ -22,16 +22,16 @@ const std::vector<TKnown>& KnownFailures() {
          L"installed through the Win32 platform (choose Win32, or update Delphi)."},
         {{L"which is also contained in package"},
          L"outro pacote já contém uma unidade deste pacote (muitas vezes uma cópia antiga dele no PATH ou na pasta "
-         L"Bpl); use \"Diagnóstico\" para encontrar e afastar as cópias.",
+         L"Bpl); rode o diagnóstico (QZInstaller.exe /DOCTOR /FIX) para encontrar e afastar as cópias.",
          L"another package already contains a unit of this package (often an old copy of it on the PATH or in the "
-         L"Bpl folder); use \"Diagnóstico\" to find the copies and move them away."},
+         L"Bpl folder); run the diagnosis (QZInstaller.exe /DOCTOR /FIX) to find the copies and move them away."},
         {{L"both contain unit"}, nullptr, nullptr},
         {{L"already contains unit"}, nullptr, nullptr},
         {{L"same base name is already loaded"},
-         L"a IDE já carregou outra cópia de um pacote com o mesmo nome; use \"Diagnóstico\" para encontrar as "
-         L"cópias e os registros antigos.",
-         L"the IDE has already loaded another copy of a package with the same name; use \"Diagnóstico\" to find "
-         L"the copies and old registrations."},
+         L"a IDE já carregou outra cópia de um pacote com o mesmo nome; rode o diagnóstico (QZInstaller.exe "
+         L"/DOCTOR) para encontrar as cópias e os registros antigos.",
+         L"the IDE has already loaded another copy of a package with the same name; run the diagnosis "
+         L"(QZInstaller.exe /DOCTOR) to find the copies and old registrations."},
         {{L"Required package", L"not found"},
          L"um pacote exigido não foi encontrado (o seu .dcp não está no caminho de bibliotecas); instale-o antes "
          L"ou confira o Library Path da IDE.",
@@ -39,11 +39,11 @@ const std::vector<TKnown>& KnownFailures() {
          L"IDE's library path."},
         {{L"Can't load package"},
          L"a IDE não conseguiu carregar um pacote ou um pacote de que ele depende (\"The specified module could not "
-         L"be found\"): a pasta Bpl não está no PATH da IDE ou o registro aponta para um arquivo que não existe; use "
-         L"\"Diagnóstico\".",
+         L"be found\"): a pasta Bpl não está no PATH da IDE ou o registro aponta para um arquivo que não existe; rode "
+         L"o diagnóstico (QZInstaller.exe /DOCTOR).",
          L"the IDE could not load a package or one it depends on (\"The specified module could not be found\"): the "
-         L"Bpl folder is not on the IDE's PATH or the registration names a file that does not exist; use "
-         L"\"Diagnóstico\"."},
+         L"Bpl folder is not on the IDE's PATH or the registration names a file that does not exist; run "
+         L"the diagnosis (QZInstaller.exe /DOCTOR)."},
         {{L"specified module could not be found"}, nullptr, nullptr},
         {{L"was compiled with a different version of"},
          L"há unidades compiladas por uma instalação anterior ou por outra versão da IDE (após uma atualização da "

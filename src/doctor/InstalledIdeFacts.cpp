@@ -43,7 +43,7 @@ void Record(const TBorRADToolInstallation& Installation, TBDSPlatform Platform, 
     const TIdeFacts facts = Current(Installation, Platform);
     const IniFile ini(Text::IncludeTrailingPathDelimiter(LibraryFolder) + kFileName);
     ini.WriteString(kSection, L"Executable", facts.Executable);
-    ini.WriteString(kSection, L"FileVersion", facts.FileVersion);
+    ini.WriteString(kSection, L"Version", facts.FileVersion);
 }
 
 std::optional<TIdeFacts> Read(const std::wstring& LibraryFolder) {
@@ -52,7 +52,7 @@ std::optional<TIdeFacts> Read(const std::wstring& LibraryFolder) {
     const IniFile ini(file);
     TIdeFacts facts;
     facts.Executable = ini.ReadString(kSection, L"Executable");
-    facts.FileVersion = ini.ReadString(kSection, L"FileVersion");
+    facts.FileVersion = ini.ReadString(kSection, L"Version");
     return facts;
 }
 

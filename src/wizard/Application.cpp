@@ -99,8 +99,6 @@ int RunApplication(HINSTANCE, int showCommand) {
                     default: return static_cast<int>(TUnattendedDoctor::Run(options, console));
                 }
             }
-            case TCommandLineAction::caSupport:
-                return static_cast<int>(TExitCode::ecFailed);
         }
     } catch (...) {
         console.WriteLine(ui::ExceptionMessage(std::current_exception()), TConsoleOutput::TStream::sError);

@@ -57,7 +57,7 @@ void ApplyPlatform(TCommandLineOptions& options, const std::wstring& value) {
 const std::vector<A> InstallOnly{A::caInstall};
 const std::vector<A> InstallOrUndo{A::caInstall, A::caUndo};
 // Every action that works on a root folder.
-const std::vector<A> WithRootFolder{A::caInstall, A::caUndo, A::caDoctor, A::caSupport};
+const std::vector<A> WithRootFolder{A::caInstall, A::caUndo, A::caDoctor};
 
 }  // namespace
 
@@ -138,11 +138,6 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
                         L"installation again where an IDE was updated; exit codes as for an installation",
          .UsedBy = {A::caDoctor},
          .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.DoctorFix = true; }},
-        {.Names = {L"SUPPORT"},
-         .Description = L"write one archive for the maker's support, Log\\<stamp>.support.cab: the logs, the undo "
-                        L"snapshots, a diagnosis report and the /LIST output",
-         .Selects = A::caSupport,
-         .Apply = [](TCommandLineOptions&, const std::wstring&) {}},
         {.Names = {L"LIST"},
          .Description = L"list the IDEs found, one per line, with tabs between: tag, name, root folder, platforms, "
                         L"whether a 64-bit IDE is installed",
@@ -278,7 +273,6 @@ std::wstring CommandLineUsage(const std::wstring& programName) {
     line(L"      [/ROLLBACK-ON-FAILURE]");
     line(L"  " + programName + L" /UNDO[=<log>] [/DIR=<folder>] [/SKIP-CONFLICTS]");
     line(L"  " + programName + L" /DOCTOR [/FIX] [/DIR=<folder>]");
-    line(L"  " + programName + L" /SUPPORT [/DIR=<folder>]");
     line(L"  " + programName + L" /LIST");
     line(L"  " + programName + L" /?");
     line(L"");
