@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "doctor/InstalledIdeFacts.h"
+#include "install/InstalledIdeFacts.h"
 #include "ide/BorRADToolInstallations.h"
 #include "ide/PackageLoadFolders.h"
 #include "ide/PathList.h"

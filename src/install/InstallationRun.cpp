@@ -6,6 +6,8 @@
 #include "ide/BorRADToolInstallations.h"
 #include "ide/InstallationSnapshot.h"
 #include "install/ErrorPlace.h"
+#include "install/FailureCause.h"
+#include "install/InstalledIdeFacts.h"
 #include "install/RunLog.h"
 #include "install/OldInstallationRemoval.h"
 #include "install/UniGuiInstallation.h"
@@ -297,6 +299,10 @@ void TInstallationRun::BuildPackages(const TStringList& Packages, TPackageStep S
         if (!ok) {
             ++FCountErros;
             AddLog(Text::Format(texts.Failed, entry.c_str()));
+            if (const std::optional<TFailureCause> cause = LikelyCauseInLog()) {
+                AddLog(cause->Pt);
+                AddLog(cause->En);
+            }
             break;
         }
         AddLog(Text::Format(texts.Done, entry.c_str()));
@@ -315,12 +321,33 @@ void TInstallationRun::InstallPackagesOrSayWhyNot(const TStringList& Packages) {
     }
 }
 
+std::optional<TFailureCause> TInstallationRun::LikelyCauseInLog() const {
+    if (!FileSystem::FileExists(FTarget.vLogGenerator)) return std::nullopt;
+    try {
+        return LikelyFailureCause(Text::FromAnsi(FileSystem::ReadAllBytes(FTarget.vLogGenerator)));
+    } catch (const Exception&) {
+        return std::nullopt;  // a log that cannot be read names no cause
+    }
+}
+
+void TInstallationRun::RecordIdeFacts() {
+    // What the IDE is now, beside the packages built for it (inside the snapshot's library folder), so a later
+    // diagnosis can tell the IDE was updated since.
+    if (VersionFailed() || !FileSystem::DirectoryExists(FTarget.vDirLibrary)) return;
+    try {
+        InstalledIdeFacts::Record(CurrentInstallation(), FTarget.FPlatform, FTarget.vDirLibrary);
+    } catch (const Exception& e) {
+        CompilerOutput(L"The IDE's version could not be recorded: " + e.Message());
+    }
+}
+
 TInstallationRun::TVersionOutcome TInstallationRun::CloseVersion() {
+    RecordIdeFacts();
     FinishVersionSnapshot();
     if (FCountErros > 0) {
         // A roll-back comes first, so the log the question offers says what was put back.
         RollBackFailedVersion();
-        const bool viewLog = FObserver.AskViewLog(FTarget.vLogGenerator);
+        const bool viewLog = FObserver.AskViewLog(FTarget.vLogGenerator, LikelyCauseInLog());
         OfferUndoOfFailedVersion();
         if (viewLog) return TVersionOutcome::voEndRun;
     }

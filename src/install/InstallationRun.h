@@ -9,9 +9,11 @@
 // works on the collection it is given and its target (the version in hand) stays readable after it.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ide/IdeTypes.h"
+#include "install/FailureCause.h"
 #include "install/InstallChoices.h"
 #include "install/RunObserver.h"
 #include "install/TargetPaths.h"
@@ -86,6 +88,10 @@ private:
     void BuildPackages(const TStringList& Packages, TPackageStep Step);
     void InstallPackagesOrSayWhyNot(const TStringList& Packages);
     TVersionOutcome CloseVersion();
+    // The IDE's facts into the version's library folder, after a version that did not fail (InstalledIdeFacts).
+    void RecordIdeFacts();
+    // The likely cause of a failure, told from the known messages in the version's log file.
+    std::optional<TFailureCause> LikelyCauseInLog() const;
     void CloseRun();
     // The error that ends the version, with its place (and code), into the version's log file, once.
     void LogStoppingError(std::exception_ptr Error) noexcept;

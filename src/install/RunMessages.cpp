@@ -17,6 +17,12 @@ std::wstring PlaceList(const std::vector<TUndoConflict>& conflicts) {
 const wchar_t kViewLogQuestion[] =
     L"Ocorreram erros durante o processo de instalação, \r\npara maiores informações verifique o arquivo "
     L"de log gerado.\r\n\r\nDeseja visualizar o arquivo de log gerado?";
+std::wstring ViewLogQuestion(const std::optional<TFailureCause>& Cause) {
+    if (!Cause) return kViewLogQuestion;
+    const std::wstring question = kViewLogQuestion;
+    const size_t last = question.rfind(L"\r\n\r\n") + 4;
+    return question.substr(0, last) + Cause->Pt + L"\r\n---\r\n" + Cause->En + L"\r\n\r\n" + question.substr(last);
+}
 const wchar_t kViewLogCaption[] = L"Instalação";
 const wchar_t kUndoCaption[] = L"Desfazer";
 const wchar_t kUndoRefusedWhileIdeRuns[] =

@@ -6,7 +6,14 @@
 
 #include "ide/SnapshotUndo.h"
 
+#include <optional>
+
+#include "install/FailureCause.h"
+
 extern const wchar_t kViewLogQuestion[];
+// The question after a failed version: kViewLogQuestion, with the likely cause (Portuguese, "---", English)
+// before its last line when one is known.
+std::wstring ViewLogQuestion(const std::optional<TFailureCause>& Cause);
 extern const wchar_t kViewLogCaption[];  // "Instalação"
 std::wstring UndoVersionQuestion(const std::wstring& DisplayName);
 extern const wchar_t kUndoCaption[];  // "Desfazer"

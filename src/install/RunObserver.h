@@ -3,10 +3,12 @@
 // answers the questions No, and the tests record it. The run calls it on its own thread, in the order below
 // for every version; a question's answer is the observer's.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ide/SnapshotUndo.h"
+#include "install/FailureCause.h"
 #include "install/TargetPaths.h"
 
 // The phases every ticked version goes through, in order.
@@ -51,8 +53,9 @@ public:
     virtual void LogLine(const std::wstring& Line) = 0;
 
     // After a failed version: whether to see the log (LogFile); Yes opens it and ends the run after the
-    // version.
-    virtual bool AskViewLog(const std::wstring& LogFile) = 0;
+    // version. Cause: the likely cause told from the version's log, when a known message is in it (the log
+    // has its line already).
+    virtual bool AskViewLog(const std::wstring& LogFile, const std::optional<TFailureCause>& Cause) = 0;
     // After the question above: whether to undo the failed version.
     virtual bool AskUndoVersion(const std::wstring& DisplayName) = 0;
     // An undo the user asked for is refused while the IDE runs.

@@ -9,8 +9,8 @@ void TConsoleRunView::RunInfo(const std::vector<std::wstring>& Lines) {
 
 void TConsoleRunView::LogLine(const std::wstring& Line) { FConsole.WriteLine(Line); }
 
-bool TConsoleRunView::AskViewLog(const std::wstring&) {
-    return FDialogs.ShowMessageBox(nullptr, kViewLogQuestion, kViewLogCaption, MB_ICONQUESTION | MB_YESNO) == IDYES;
+bool TConsoleRunView::AskViewLog(const std::wstring&, const std::optional<TFailureCause>& Cause) {
+    return FDialogs.ShowMessageBox(nullptr, ViewLogQuestion(Cause), kViewLogCaption, MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
 bool TConsoleRunView::AskUndoVersion(const std::wstring& DisplayName) {

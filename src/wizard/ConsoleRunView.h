@@ -20,7 +20,7 @@ public:
     void LogCleared() override {}
     void RunInfo(const std::vector<std::wstring>& Lines) override;
     void LogLine(const std::wstring& Line) override;
-    bool AskViewLog(const std::wstring& LogFile) override;
+    bool AskViewLog(const std::wstring& LogFile, const std::optional<TFailureCause>& Cause) override;
     bool AskUndoVersion(const std::wstring& DisplayName) override;
     void UndoRefusedWhileIdeRuns() override;
     bool AskUndoDespiteConflicts(const std::vector<TUndoConflict>& Conflicts) override;

@@ -99,8 +99,8 @@ void TfrmPrincipal::TRunView::LogLine(const std::wstring& Line) {
     if (F.FOnRunLine) F.FOnRunLine(Line);
 }
 
-bool TfrmPrincipal::TRunView::AskViewLog(const std::wstring&) {
-    const bool yes = F.FServices.Dialogs->ShowMessageBox(F.Handle(), kViewLogQuestion, kViewLogCaption,
+bool TfrmPrincipal::TRunView::AskViewLog(const std::wstring&, const std::optional<TFailureCause>& Cause) {
+    const bool yes = F.FServices.Dialogs->ShowMessageBox(F.Handle(), ViewLogQuestion(Cause), kViewLogCaption,
                                                          MB_ICONQUESTION | MB_YESNO) == IDYES;
     if (yes) F.btn1Click(*F.btnVisualizarLog);
     return yes;

@@ -1,31 +1,45 @@
 #include "wizard/UnattendedDoctor.h"
 
+#include <optional>
+
 #include "doctor/Diagnosis.h"
 #include "doctor/DoctorRepair.h"
 #include "doctor/DoctorReport.h"
 #include "ide/BorRADToolInstallations.h"
+#include "platform/CanonicalPath.h"
 #include "platform/FileSystem.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
-#include "wizard/ConfiguredKind.h"
-#include "wizard/LogFileName.h"
-#include "wizard/RunningIde.h"
+#include "install/InstallKind.h"
+#include "install/LogFileName.h"
+#include "install/RunningIde.h"
 #include "wizard/UnattendedInstall.h"
 
 namespace {
 
 using TStream = TConsoleOutput::TStream;
 
-std::wstring RootFolder(const TCommandLineOptions& options) {
-    if (options.RootFolder && !Text::Trim(*options.RootFolder).empty())
-        return Text::IncludeTrailingPathDelimiter(FileSystem::FullPathName(*options.RootFolder));
-    return Text::ExtractFilePath(FileSystem::ModuleFileName());
+// The folder given, else the program's own, in canonical form; nothing for a text that has none.
+std::optional<std::wstring> RootFolder(const TCommandLineOptions& options) {
+    const std::wstring text = options.RootFolder && !Text::Trim(*options.RootFolder).empty()
+                                  ? *options.RootFolder
+                                  : Text::ExtractFilePath(FileSystem::ModuleFileName());
+    const std::optional<std::wstring> canonical = CanonicalPath::Of(text);
+    if (!canonical) return std::nullopt;
+    return Text::IncludeTrailingPathDelimiter(*canonical);
 }
 
 }  // namespace
 
 TExitCode TUnattendedDoctor::Run(const TCommandLineOptions& Options, TConsoleOutput& Console) {
-    const std::wstring root = RootFolder(Options);
+    const std::optional<std::wstring> canonical = RootFolder(Options);
+    if (!canonical) {
+        Console.WriteLine(L"The root folder \"" + Options.RootFolder.value_or(L"") +
+                              L"\" is not a folder path this program accepts.",
+                          TStream::sError);
+        return TExitCode::ecBadArguments;
+    }
+    const std::wstring root = *canonical;
     if (!FileSystem::DirectoryExists(root)) {
         Console.WriteLine(L"The root folder \"" + root + L"\" does not exist.", TStream::sError);
         return TExitCode::ecBadArguments;
@@ -38,7 +52,7 @@ TExitCode TUnattendedDoctor::Run(const TCommandLineOptions& Options, TConsoleOut
     }
 
     TBorRADToolInstallations installations;
-    const TDiagnosisRequest request{ConfiguredInstallKind(), root};
+    const TDiagnosisRequest request{ReadConfigIniKind(ConfigIniPath()).value_or(TTipoInstalacao::None), root};
     const std::vector<TDoctorFinding> findings = TDiagnosis::Run(installations, request);
 
     const std::wstring logFolder = root + L"Log";

@@ -11,7 +11,7 @@
 #include "doctor/Diagnosis.h"
 #include "doctor/DoctorRepair.h"
 #include "doctor/DoctorReport.h"
-#include "doctor/InstalledIdeFacts.h"
+#include "install/InstalledIdeFacts.h"
 #include "ide/BDSInstallation.h"
 #include "ide/BorRADToolInstallations.h"
 #include "ide/SnapshotUndo.h"

@@ -1,7 +1,7 @@
 // The likely cause of a failed compile or install, from the compiler's and the IDE's known messages.
 #include <gtest/gtest.h>
 
-#include "doctor/FailureCause.h"
+#include "install/FailureCause.h"
 #include "rtl/Text.h"
 
 TEST(FailureCause, KnownMessagesNameTheirCauseTheMostSpecificFirst) {

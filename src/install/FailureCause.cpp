@@ -1,4 +1,4 @@
-#include "doctor/FailureCause.h"
+#include "install/FailureCause.h"
 
 #include <vector>
 

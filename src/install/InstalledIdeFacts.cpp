@@ -1,4 +1,4 @@
-#include "doctor/InstalledIdeFacts.h"
+#include "install/InstalledIdeFacts.h"
 
 #include "ide/BorRADToolInstallation.h"
 #include "platform/FileSystem.h"
