@@ -3,10 +3,12 @@
 #include <set>
 
 #include "ide/BorRADToolInstallations.h"
+#include "ide/PackageLoadFolders.h"
 #include "ide/SnapshotScope.h"
 #include "platform/CanonicalPath.h"
 #include "platform/FolderLinks.h"
 #include "platform/KnownFolders.h"
+#include "packaging/MakerPackageNames.h"
 #include "rtl/Text.h"
 
 namespace {
@@ -58,7 +60,9 @@ public:
             Text::EndsWithNoCase(path, L".dpk"))
             return CheckNoLinks(L"file " + path, path, FRoot);
         if (CanonicalPath::IsBelow(path, FRoot + L"\\Lib")) return CheckNoLinks(L"file " + path, path, FRoot);
-        Refuse(L"file " + path, L"neither the IDE's own file, a package project file nor a file under " + FRoot + L"\\Lib");
+        if (IsMakersPackageInLoadFolder(path)) return;
+        Refuse(L"file " + path, L"neither the IDE's own file, a package project file, a file under " + FRoot +
+                                    L"\\Lib nor one of the maker's packages in a folder the IDE loads packages from");
     }
 
     void CheckFolder(const std::wstring& path, bool scope) const {
@@ -91,6 +95,19 @@ public:
     }
 
 private:
+    // A package binary of the maker directly inside one of the installation's load folders (the folder itself is
+    // where the IDE loads from, whatever it is).
+    bool IsMakersPackageInLoadFolder(const std::wstring& path) const {
+        const std::wstring name = Text::ExtractFileName(path);
+        if (!Text::EndsWithNoCase(name, L".bpl") && !Text::EndsWithNoCase(name, L".dcp")) return false;
+        if (!MakerPackageNames::ContainsAnyFragment(name, MakerPackageNames::RecognisedFragments(TTipoInstalacao::None)))
+            return false;
+        const std::wstring folder = Text::ExtractFileDir(path);
+        for (const std::wstring& load : FInstallation.LoadFolders)
+            if (Text::SameTextOrdinal(folder, load)) return true;
+        return false;
+    }
+
     void CheckForm(const std::wstring& what, const std::wstring& path) const {
         if (auto refused = CanonicalPath::Refusal(path)) Refuse(Text::ReplaceAll(what, std::wstring(1, L'\0'), L"<NUL>"), *refused);
     }
@@ -129,7 +146,17 @@ TSnapshotBounds TSnapshotBounds::Of(const std::wstring& RootFolder, const TBorRA
         const TBorRADToolInstallation& installation = Installations.Installations(i);
         // The files are those the run's own scope names for the installation.
         const TSnapshotScope scope = TSnapshotScope::ForInstallation(installation, {}, {});
-        bound.push_back({installation.RootKey(), installation.ConfigDataLocation(), scope.Files});
+        std::vector<std::wstring> loadFolders;
+        for (const TBDSPlatform ide : {bpWin32, bpWin64}) {
+            if (ide == bpWin64 && !installation.Has64BitIde()) continue;
+            try {
+                for (const TLoadFolder& folder : PackageLoadFolders(installation, ide))
+                    if (const auto canonical = CanonicalPath::Of(folder.Path)) loadFolders.push_back(*canonical);
+            } catch (const Exception&) {
+                // Folders that cannot be told now are outside the bounds: a snapshot naming them is refused.
+            }
+        }
+        bound.push_back({installation.RootKey(), installation.ConfigDataLocation(), scope.Files, std::move(loadFolders)});
     }
     return TSnapshotBounds(RootFolder, std::move(bound));
 }

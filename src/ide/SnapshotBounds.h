@@ -9,6 +9,11 @@
 // snapshot's own folder "<log stamp>.undo\<n>" beside its file. Every path must be canonical (CanonicalPath):
 // no "..", "\\?\", device or stream form, no NUL. A folder on the way from the root folder to a place must not
 // be a link (a junction would lead the undo out of the root folder).
+//
+// A fix of the diagnosis moves the maker's package binaries out of the folders an IDE loads packages from, and
+// its undo puts them back: so the bounds hold, too, the files of the maker (a name with one of the maker's name
+// fragments, MakerPackageNames::RecognisedFragments, ending in .bpl or .dcp) directly inside the load folders of
+// each installation (PackageLoadFolders, for the 32-bit IDE and the 64-bit one): no other file of those folders.
 #pragma once
 #include <windows.h>
 
@@ -30,6 +35,9 @@ struct TBoundInstallation {
     HKEY RootKey = HKEY_CURRENT_USER;
     std::wstring ConfigDataLocation;  // "\SOFTWARE\Embarcadero\BDS\20.0"
     std::vector<std::wstring> Files;  // the files of the installation a run writes (EnvOptions.proj)
+    // The folders its IDEs load packages from (canonical, no trailing backslash), where a fix may move the maker's
+    // package binaries away.
+    std::vector<std::wstring> LoadFolders;
 };
 
 class TSnapshotBounds {

@@ -14,6 +14,7 @@
 #include "install/InstalledIdeFacts.h"
 #include "ide/BDSInstallation.h"
 #include "ide/BorRADToolInstallations.h"
+#include "ide/SnapshotBounds.h"
 #include "ide/SnapshotUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/PeImage.h"
@@ -323,4 +324,60 @@ TEST(Doctor, ThePathTheIdeGetsIsAdvisedOnOnlyWhereTheMakersPackagesAreRegistered
 
     world.SetUserPath(std::wstring(kIdePathLengthLimit - 9, L'x'));
     EXPECT_TRUE(world.Diagnose().empty()) << "exactly at the limit";
+}
+
+// The undo of a fix takes back the maker's package binaries in the folders the IDE loads packages from, and
+// nothing else there: a snapshot file altered to name another file in those folders is refused whole.
+TEST(Doctor, AFixSnapshotNamingAnythingButTheMakersPackagesInALoadFolderIsRefused) {
+    TWorld world(SimulatedIde::Bds(20));
+    const std::wstring bpl = world.Library() + L"\\TUniTarvex26.bpl";
+    TestSupport::WriteFileBytes(bpl, PeImageBytes(false, "new"));
+    world.Installation->ConfigData().WriteString(L"Known Packages", bpl, L"QZ");
+    TestSupport::WriteFileBytes(world.Outside / L"Tools\\TUniTarvex26.bpl", PeImageBytes(false, "stray"));
+    (void)FileSystem::ForceDirectories(world.Outside / L"Elsewhere");
+    world.SetUserPath(world.Outside / L"Tools");
+    const auto before = world.State();
+
+    TBorRADToolInstallations installations;
+    const auto results = TDoctorRepair::Apply(installations, world.Diagnose(), Repair(world));
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].Fixed);
+    const auto fixed = world.State();
+    const std::wstring snapshotFile = world.Root / L"Log\\04012027101500.undo.json";
+    const std::string genuine = TestSupport::ReadFileBytes(snapshotFile);
+    // Paths in the snapshot file as JSON writes them.
+    const auto json = [](const std::wstring& path) { return Text::ToUtf8(Text::ReplaceAll(path, L"\\", L"\\\\")); };
+    const std::string moved = json(world.Outside / L"Tools\\TUniTarvex26.bpl");
+    ASSERT_NE(genuine.find(moved), std::string::npos);
+
+    const struct {
+        const char* Name;
+        std::wstring Instead;
+    } cases[] = {
+        {"another vendor's package in a PATH folder", world.Outside / L"Tools\\dclOther.bpl"},
+        {"a program of the maker's name in a PATH folder", world.Outside / L"Tools\\TUniTarvex26.exe"},
+        {"a library of the maker's name in a PATH folder", world.Outside / L"Tools\\QZSkin.dll"},
+        {"the maker's package below a PATH folder", world.Outside / L"Tools\\Sub\\TUniTarvex26.bpl"},
+        {"the maker's package in a folder no IDE loads from", world.Outside / L"Elsewhere\\TUniTarvex26.bpl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string crafted = genuine;
+        for (size_t at = crafted.find(moved); at != std::string::npos; at = crafted.find(moved, at))
+            crafted.replace(at, moved.size(), json(c.Instead));
+        TestSupport::WriteFileBytes(snapshotFile, crafted);
+        try {
+            (void)UndoSnapshots(TSnapshotUndo::LatestRun(world.Root / L"Log"), TUndoConflicts::ucGoOn);
+            ADD_FAILURE() << "undone";
+        } catch (const ESnapshotOutOfBounds& e) {
+            EXPECT_NE(e.Message().find(L"file " + c.Instead), std::wstring::npos) << e.what();
+        }
+        EXPECT_FALSE(FileSystem::FileExists(c.Instead));
+        EXPECT_TRUE(world.State() == fixed);
+    }
+
+    TestSupport::WriteFileBytes(snapshotFile, genuine);
+    const TUndoOutcome undone = UndoSnapshots(TSnapshotUndo::LatestRun(world.Root / L"Log"), TUndoConflicts::ucStop);
+    EXPECT_TRUE(undone.Applied);
+    EXPECT_TRUE(world.State() == before);
 }

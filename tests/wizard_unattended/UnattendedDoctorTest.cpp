@@ -2,9 +2,14 @@
 // on a simulated IDE with faults planted; the report, the exit codes, and /UNDO taking the fixes back.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <tuple>
+
 #include "MachineDump.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
+#include "ide/BDSInstallation.h"
 #include "UnattendedHarness.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
@@ -83,6 +88,108 @@ TEST(UnattendedDoctor, ReportsFixesAndUndoesFromTheCommandLine) {
     run = RunProgram(product.Installer(), L"/UNDO /DIR=\"" + product.Root() + L"\"");
     EXPECT_EQ(run.ExitCode, 0u) << Show(run);
     ExpectSameMachineState(before, CaptureMachineState({&ide}, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"}));
+}
+
+// The first bytes of a PE image of the bitness, with a tail that tells copies apart.
+std::string PeImageBytes(bool win64, const std::string& tail) {
+    std::string bytes(0x40 + 4 + sizeof(IMAGE_FILE_HEADER), '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[0x3C] = 0x40;
+    bytes.replace(0x40, 4, std::string("PE\0\0", 4));
+    const WORD machine = win64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+    bytes[0x44] = static_cast<char>(machine & 0xFF);
+    bytes[0x45] = static_cast<char>(machine >> 8);
+    return bytes + tail;
+}
+
+// The user's PATH of the machine the installer sees, put back as it was when the test ends.
+class UserPathScope {
+public:
+    UserPathScope() {
+        if (const auto key = RegKey::TryOpen(HKEY_CURRENT_USER, L"Environment", RegAccess::Read, RegView::ProcessOwn))
+            FSaved = key->TryReadValue(L"Path");
+    }
+    ~UserPathScope() {
+        RegKey key = RegKey::Create(HKEY_CURRENT_USER, L"Environment", RegView::ProcessOwn);
+        if (FSaved)
+            RegSetValueExW(key.Handle(), L"Path", 0, FSaved->Type, FSaved->Data.data(), static_cast<DWORD>(FSaved->Data.size()));
+        else
+            RegDeleteValueW(key.Handle(), L"Path");
+    }
+    void Set(const std::wstring& path) const {
+        RegKey::Create(HKEY_CURRENT_USER, L"Environment", RegView::ProcessOwn).WriteString(L"Path", path);
+    }
+
+private:
+    std::optional<RegValue> FSaved;
+};
+
+// Every kind of fix at once, by /DOCTOR /FIX in the shipped installer; /UNDO gives back every byte of the
+// IDE's keys, its EnvOptions.proj, the product folder, the IDE's Bpl and Dcp folders and the PATH folder.
+TEST(UnattendedDoctor, EveryFixIsUndoneByteForByteByUndo) {
+    ShippedProduct product(CloudIni);
+    SimulatedIde ide(SimulatedIde::Bds(20).WithTools({L"dcc32.exe", L"dcc64.exe"}));
+    TempFolder onPath(L"doctor-on-path");
+    UserPathScope userPath;
+    const std::wstring known = ide.ConfigDataLocation().substr(1) + L"\\Known Packages";
+    const std::wstring library = product.Root() + L"Lib\\Delphi\\LibD26";
+    // The IDE's common folder as the installer finds it (the machine's; emptied of Bpl and Dcp at the end).
+    std::unique_ptr<TBDSInstallation> installation = std::make_unique<TBDSInstallation>(ide.ConfigDataLocation());
+    const std::wstring common = installation->GetEnvironmentVariables().Values(L"BDSCOMMONDIR");
+    struct CommonScope {
+        std::wstring Common;
+        ~CommonScope() {
+            for (const wchar_t* folder : {L"\\Bpl", L"\\Dcp"}) DeleteTree(Common + folder);
+        }
+    } commonScope{common};
+    // A dead registration, a 64-bit binary in the 32-bit IDE's list, a registered package disabled too, copies
+    // of a registered package in Bpl, Dcp and on the PATH, and a dead library path entry: all the maker's.
+    RegKey::Create(HKEY_CURRENT_USER, known).WriteString(L"C:\\Antigo\\TCloudTarvex250.bpl", L"QZ - Cloud (antigo)");
+    WriteFileBytes(library + L"x64\\QZPayGate.bpl", PeImageBytes(true, "pay gate"));
+    RegKey::Create(HKEY_CURRENT_USER, known).WriteString(library + L"x64\\QZPayGate.bpl", L"QZ - PayGate");
+    WriteFileBytes(library + L"\\QZLookups.bpl", PeImageBytes(false, "lookups"));
+    RegKey::Create(HKEY_CURRENT_USER, known).WriteString(library + L"\\QZLookups.bpl", L"QZ - Lookups");
+    RegKey::Create(HKEY_CURRENT_USER, ide.ConfigDataLocation().substr(1) + L"\\Disabled Packages")
+        .WriteString(library + L"\\QZLookups.bpl", L"QZ - Lookups");
+    WriteFileBytes(library + L"\\TCloudTarvex.bpl", PeImageBytes(false, "new"));
+    WriteFileBytes(library + L"\\TCloudTarvex.dcp", "new dcp");
+    RegKey::Create(HKEY_CURRENT_USER, known).WriteString(library + L"\\TCloudTarvex.bpl", L"QZ - Cloud");
+    WriteFileBytes(common + L"\\Bpl\\TCloudTarvex.bpl", PeImageBytes(false, "old"));
+    WriteFileBytes(common + L"\\Dcp\\TCloudTarvex.dcp", "old dcp");
+    WriteFileBytes(onPath / L"TCloudTarvex.bpl", PeImageBytes(false, "older"));
+    WriteFileBytes(onPath / L"dclOther.bpl", PeImageBytes(false, "another vendor's"));
+    userPath.Set(onPath.Path());
+    installation->SetRawLibrarySearchPath(bpWin32, installation->GetRawLibrarySearchPath(bpWin32) +
+                                                       L";C:\\Antigo\\QZCoreLib\\Lib");
+    installation.reset();
+
+    const auto state = [&] {
+        return std::tuple{CaptureMachineState({&ide}, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"}),
+                          DumpFolder(common), DumpFolder(onPath.Path())};
+    };
+    const auto before = state();
+    const std::wstring args = L"/DOCTOR /DIR=\"" + product.Root() + L"\"";
+    TProgramRun run = RunProgram(product.Installer(), args + L" /FIX");
+    EXPECT_EQ(run.ExitCode, 0u) << Show(run);
+    for (const wchar_t* code : {L"\tdead-package-entry\t", L"\twrong-bitness\t", L"\tdisabled-package\t",
+                                L"\tduplicate-package\t", L"\tdead-path-entry\t"})
+        EXPECT_NE(run.Output.find(code), std::wstring::npos) << Text::ToUtf8(code) << "\n" << Show(run);
+    size_t fixed = 0;
+    for (const auto& line : Lines(run.Output)) fixed += Text::StartsWith(line, L"Corrigido: ") ? 1 : 0;
+    EXPECT_EQ(fixed, 7u) << Show(run);  // three copies
+    EXPECT_FALSE(FileSystem::FileExists(onPath / L"TCloudTarvex.bpl"));
+    EXPECT_TRUE(FileSystem::FileExists(onPath / L"dclOther.bpl"));
+    Sleep(1100);
+    run = RunProgram(product.Installer(), args);
+    EXPECT_EQ(run.ExitCode, 0u) << Show(run);
+
+    run = RunProgram(product.Installer(), L"/UNDO /DIR=\"" + product.Root() + L"\"");
+    EXPECT_EQ(run.ExitCode, 0u) << Show(run);
+    const auto after = state();
+    ExpectSameMachineState(std::get<0>(before), std::get<0>(after));
+    EXPECT_EQ(std::get<1>(before), std::get<1>(after));
+    EXPECT_EQ(std::get<2>(before), std::get<2>(after));
 }
 
 TEST(UnattendedDoctor, FixIsRefusedForAMissingRootFolderAndGoesOnlyWithDoctor) {
