@@ -5,15 +5,19 @@
 #include "doctor/Diagnosis.h"
 #include "doctor/DoctorRepair.h"
 #include "doctor/DoctorReport.h"
+#include "doctor/RepairInstallation.h"
 #include "ide/BorRADToolInstallations.h"
 #include "platform/CanonicalPath.h"
 #include "platform/FileSystem.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
 #include "install/InstallKind.h"
+#include "install/InstallationRun.h"
+#include "install/UniGuiInstallation.h"
 #include "install/LogFileName.h"
 #include "install/RunningIde.h"
-#include "wizard/UnattendedInstall.h"
+#include "wizard/ConsoleRunView.h"
+#include "wizard/UnattendedDialogs.h"
 
 namespace {
 
@@ -79,15 +83,20 @@ TExitCode TUnattendedDoctor::Run(const TCommandLineOptions& Options, TConsoleOut
     repair.LogFile = logFile;
     repair.IdeIsRunning = DelphiIdeIsRunning;
     repair.OnLine = [&Console](const std::wstring& line) { Console.WriteLine(line); };
-    repair.Reinstall = [&](const TDoctorFinding& f) {
-        TCommandLineOptions install;
-        install.Action = TCommandLineAction::caInstall;
-        install.Display = TUnattendedDisplay::udSilent;
-        install.Versions = {Text::LowerCaseAscii(f.IdeTag)};
-        install.Platform = FindingPlatformName(f.Platform);
-        install.RootFolder = root;
-        return TUnattendedInstall::Run(install, Console) == TExitCode::ecSuccess;
-    };
+    // "Reparar" runs the installation itself, reporting to the console as an unattended installation does.
+    TUnattendedDialogs dialogs(Console);
+    TConsoleRunView view(Console, dialogs);
+    TInstallationRun run(view);
+    for (int i = 0; i < installations.Count(); ++i) run.InstallCompilerHooks(installations.Installations(i));
+    TInstallChoices base;
+    base.RootFolder = root;
+    base.Kind = request.Kind;
+    if (base.Kind == TTipoInstalacao::UniGui) {
+        const UniGuiInstallation::TDetection found = UniGuiInstallation::Detect();
+        base.UniGuiFolder = found.Folder;
+        base.Mobile = found.Entry && found.Entry->MobilePresent();
+    }
+    repair.Reinstall = [&](const TDoctorFinding& f) { return RunRepairInstallation(run, installations, f, base); };
     std::vector<TFixResult> results;
     try {
         results = TDoctorRepair::Apply(installations, findings, repair);

@@ -201,3 +201,33 @@ TEST(UnattendedDoctor, FixIsRefusedForAMissingRootFolderAndGoesOnlyWithDoctor) {
     run = RunProgram(product.Installer(), L"/DOCTOR /UNDO");
     EXPECT_EQ(run.ExitCode, 2u) << Show(run);
 }
+
+// An IDE updated since the installation: /DOCTOR /FIX runs the installation of that version again ("reparar"),
+// which records the IDE as it is now.
+TEST(UnattendedDoctor, AnUpdatedIdeIsRepairedByItsInstallationRunAgain) {
+    ShippedProduct product(CloudIni);
+    SimulatedIde ide(SimulatedIde::Bds(20).WithTools({}).WithStandInCompiler());
+    WriteFileBytes(ide.AppPath(), ReadFileBytes(FixtureModule(L"ide_version_a")));
+    TProgramRun run = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d26");
+    ASSERT_EQ(run.ExitCode, 0u) << Show(run);
+    const std::wstring args = L"/DOCTOR /DIR=\"" + product.Root() + L"\"";
+    run = RunProgram(product.Installer(), args);
+    EXPECT_EQ(run.ExitCode, 0u) << Show(run);
+
+    WriteFileBytes(ide.AppPath(), ReadFileBytes(FixtureModule(L"ide_version_b")));
+    Sleep(1100);
+    run = RunProgram(product.Installer(), args);
+    EXPECT_EQ(run.ExitCode, 1u) << Show(run);
+    EXPECT_NE(run.Output.find(L"\tide-updated\t"), std::wstring::npos) << Show(run);
+    EXPECT_NE(run.Output.find(L"\t1.0.0.1 -> 2.0.0.7\t"), std::wstring::npos) << Show(run);
+
+    Sleep(1100);
+    run = RunProgram(product.Installer(), args + L" /FIX");
+    EXPECT_EQ(run.ExitCode, 0u) << Show(run);
+    for (const wchar_t* line : {L"Reparando: Delphi 10.3 Rio (Win32)...", L"Pacote \"TCloudTarvex.dpk\" instalado com sucesso.",
+                                L"Corrigido: Delphi 10.3 Rio (Win32), "})
+        EXPECT_NE(run.Output.find(line), std::wstring::npos) << Text::ToUtf8(line) << "\n" << Show(run);
+    Sleep(1100);
+    run = RunProgram(product.Installer(), args);
+    EXPECT_EQ(run.ExitCode, 0u) << Show(run);
+}
