@@ -49,6 +49,8 @@ struct TDoctorFinding {
     std::wstring Message() const;
     // The finding's kind as the report names it ("dead-package-entry").
     std::wstring Code() const;
+    // One line for a list of findings, in Portuguese: the IDE and platform, what kind of fault, and its subject.
+    std::wstring Summary() const;
     bool Fixable() const { return Fix != TFixKind::fxNone; }
 };
 

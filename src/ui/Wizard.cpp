@@ -195,7 +195,7 @@ TWizardPage* TWizard::AddPage(const TWizardPageArgs& args) {
     common.Deferred = true;
     page->CreateHandle(this, L"QZWizardPage", args.Title, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, common, true);
     if (FPageDesignSize.cx > 0 && FPageDesignSize.cy > 0) page->SetDesignSize(FPageDesignSize);
-    FPages.push_back(page);
+    if (!args.OffRoute) FPages.push_back(page);
     if (FRouteMap->ExistingHandle()) InvalidateRect(FRouteMap->ExistingHandle(), nullptr, TRUE);
     return page;
 }

@@ -48,6 +48,9 @@ struct TWizardPageArgs {
     std::wstring Title{};  // shown in the route map
     TWizardButtonKinds VisibleButtons{};
     TWizardButtonKinds EnabledButtons = TWizardButtonKinds::All();
+    // A page off the route: not in the route map (which marks no page while it shows) nor among Pages(); Next
+    // and Back never lead to it and move nowhere from it; SetActivePage alone shows it.
+    bool OffRoute = false;
 };
 
 class TWizardPage : public TContainer {
@@ -121,6 +124,7 @@ public:
     static TWizard* Create(TContainer& parent, const TWizardArgs& args);
 
     TWizardPage* AddPage(const TWizardPageArgs& args);
+    // The pages of the route, in order (the pages off the route are not among them).
     const std::vector<TWizardPage*>& Pages() const { return FPages; }
     TWizardPage* ActivePage() const { return FActive; }
     int ActivePageIndex() const;

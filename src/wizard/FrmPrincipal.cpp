@@ -124,6 +124,7 @@ void TfrmPrincipal::CreateControls() {
     CreateConfigurationPage();
     CreateInstallationPage();
     CreateFinalizationPage();
+    CreateDiagnosisPage();
 }
 
 void TfrmPrincipal::CreateWelcomePage() {
@@ -141,6 +142,9 @@ void TfrmPrincipal::CreateWelcomePage() {
     lbl6 = TLabel::Create(page, {.Common = At(24, 212, green),
                                  .Caption = L"Para se manter atualizado ou adiquirir novos componentes acesse:"});
     lbl7 = TLinkLabel::Create(page, {.Common = At(24, 234, blue), .Caption = BuildSettings::StoreWebAddress});
+    TControlArgs diagnosis = At(24, 290, 157, 25);
+    diagnosis.Anchors = akLeft | akBottom;
+    btnDiagnostico = TButton::Create(page, {.Common = diagnosis, .Caption = L"Diagnóstico", .Accelerator = L'D'});
 }
 
 void TfrmPrincipal::CreateConfigurationPage() {
@@ -275,6 +279,13 @@ void TfrmPrincipal::CreateInstallationPage() {
     run.Caption = L"Instalar";
     run.Accelerator = L'I';  // Alt+I, for "Instalar" and "Compilar" alike
     btnInstalar = TButton::Create(page, run);
+    TButtonArgs failed;
+    failed.Common = At(175, 355, 157, 25);
+    failed.Common.Anchors = akLeft | akBottom;
+    failed.Common.Visible = false;  // shown after a failed run
+    failed.Caption = L"Diagnóstico";
+    failed.Accelerator = L'D';
+    btnDiagnosticoFalha = TButton::Create(page, failed);
     // Entering the page puts the focus on the run button, which Enter presses.
     wzPageInstalation->SetActiveControl(btnInstalar);
     wzPageInstalation->SetDefaultButton(btnInstalar);
@@ -302,6 +313,37 @@ void TfrmPrincipal::CreateFinalizationPage() {
     btnDesfazer = TButton::Create(page, {.Common = undo, .Caption = L"Desfazer"});
 }
 
+void TfrmPrincipal::CreateDiagnosisPage() {
+    using K = TWizardButtonKind;
+    wzPageDiagnostico = Wizard->AddPage({.Title = L"Diagnóstico", .VisibleButtons = {K::bkCancel}, .OffRoute = true});
+    wzPageDiagnostico->SetDesignSize(InstallationPageDesignSize);
+    TContainer& page = *wzPageDiagnostico;
+    lblDiagnostico = TLabel::Create(
+        page, {.Common = At(11, 15, Font().WithColor(Blue)),
+               .Caption = L"Problemas encontrados nos pacotes da Tarvexon (marque os que devem ser corrigidos):"});
+    TControlArgs list = At(11, 33, 621, 130);
+    list.Anchors = akLeft | akTop | akRight;
+    chkAchados = TCheckListBox::Create(page, {.Common = list});
+    TMemoArgs memo;
+    memo.Common = At(11, 169, 621, 178);
+    memo.Common.Anchors = akLeft | akTop | akRight | akBottom;
+    mmoDiagnostico = TMemo::Create(page, memo);
+    TButtonArgs back;
+    back.Common = At(12, 355, 157, 25);
+    back.Common.Anchors = akLeft | akBottom;
+    back.Caption = L"Voltar";
+    back.Accelerator = L'V';
+    btnVoltarDiagnostico = TButton::Create(page, back);
+    TButtonArgs fix;
+    fix.Common = At(397, 355, 235, 25);
+    fix.Common.Anchors = akRight | akBottom;
+    fix.Caption = L"Corrigir";
+    fix.Accelerator = L'C';
+    btnCorrigir = TButton::Create(page, fix);
+    wzPageDiagnostico->SetActiveControl(chkAchados);
+    wzPageDiagnostico->SetDefaultButton(btnCorrigir);
+}
+
 void TfrmPrincipal::ConnectEvents() {
     wzPageWelcome->OnNextButtonClick = [this](TWizardPage& s, bool& Stop) { wzPageWelcomeNextButtonClick(s, Stop); };
     wzPageConfiguration->OnNextButtonClick = [this](TWizardPage& s, bool& Stop) {
@@ -314,6 +356,11 @@ void TfrmPrincipal::ConnectEvents() {
     btnInstalar->OnClick = [this](TButton& s) { btnInstalarClick(s); };
     btnVisualizarLog->OnClick = [this](TButton& s) { btn1Click(s); };
     btnDesfazer->OnClick = [this](TButton& s) { btnDesfazerClick(s); };
+    for (TButton* button : {btnDiagnostico, btnDiagnosticoFalha})
+        button->OnClick = [this](TButton& s) { btnDiagnosticoClick(s); };
+    btnCorrigir->OnClick = [this](TButton& s) { btnCorrigirClick(s); };
+    btnVoltarDiagnostico->OnClick = [this](TButton& s) { btnVoltarDiagnosticoClick(s); };
+    chkAchados->OnClickCheck = [this](TCheckListBox& s, int index) { chkAchadosClickCheck(s, index); };
     for (TLinkLabel* link : {lblSite, lbl5, lbl7, lbl17, lbl19})
         link->OnClick = [this](TLinkLabel& s) { lblSiteClick(s); };
     btnSearch1->OnClick = [this](TButton& s) { btnSearch1Click(s); };

@@ -15,12 +15,16 @@
 //
 // The members are spread over files by concern: FrmPrincipal.cpp (layout, start-up, close),
 // FrmPrincipalPages.cpp (page handlers), FrmPrincipalRun.cpp (the run started from the window and its view),
-// FrmPrincipalUniGui.cpp (uniGUI detection) and FrmPrincipalUndo.cpp ("Desfazer" on the last page).
+// FrmPrincipalUniGui.cpp (uniGUI detection), FrmPrincipalUndo.cpp ("Desfazer" on the last page) and
+// FrmPrincipalDiagnosis.cpp ("Diagnóstico": the page off the route that the Welcome page and a failed run lead to).
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "doctor/DoctorFinding.h"
 #include "ide/BorRADToolInstallations.h"
 #include "ide/IdeTypes.h"
 #include "install/InstallChoices.h"
@@ -155,6 +159,20 @@ public:
     // user says so.
     void btnDesfazerClick(ui::TButton& Sender);
 
+    // Diagnosis (FrmPrincipalDiagnosis.cpp). "Diagnóstico" (on the Welcome page, and on the Installation page
+    // after a failed run) diagnoses the maker's packages of the root folder in every IDE found and shows the
+    // Diagnosis page: a line with a tick box per finding (those with a fix ticked, advice cannot be ticked) and
+    // the findings in full in the page's log. "Corrigir" applies the ticked fixes (refused while an IDE runs;
+    // "reparar" is the window's own run), writes each result to the page's log and to the fix's log file, and
+    // lists what is left; "Voltar" returns to the page the diagnosis was started from.
+    void btnDiagnosticoClick(ui::TButton& Sender);
+    void btnCorrigirClick(ui::TButton& Sender);
+    void btnVoltarDiagnosticoClick(ui::TButton& Sender);
+    void chkAchadosClickCheck(ui::TCheckListBox& Sender, int Index);
+    static const wchar_t FixRefusedWhileIdeRuns[];
+    // The findings the Diagnosis page lists (a line's item data is its index here).
+    const std::vector<TDoctorFinding>& Findings() const { return FFindings; }
+
     // Controls, as the layout names them.
     ui::TPanel* pnlTop = nullptr;
     ui::TLabel* lblDesc = nullptr;
@@ -217,6 +235,15 @@ public:
     ui::TLinkLabel* lbl19 = nullptr;
     ui::TButton* btnDesfazer = nullptr;
 
+    ui::TButton* btnDiagnostico = nullptr;       // on the Welcome page
+    ui::TButton* btnDiagnosticoFalha = nullptr;  // on the Installation page, after a failed run
+    ui::TWizardPage* wzPageDiagnostico = nullptr;
+    ui::TLabel* lblDiagnostico = nullptr;
+    ui::TCheckListBox* chkAchados = nullptr;
+    ui::TMemo* mmoDiagnostico = nullptr;
+    ui::TButton* btnVoltarDiagnostico = nullptr;
+    ui::TButton* btnCorrigir = nullptr;
+
 private:
     void CreateControls();
     // The search's result (waited for; its error raised here), or a search made now when none was started.
@@ -225,6 +252,12 @@ private:
     void CreateConfigurationPage();
     void CreateInstallationPage();
     void CreateFinalizationPage();
+    void CreateDiagnosisPage();
+    // The diagnosis of FDiagnosisRoot, listed on the Diagnosis page.
+    void Diagnose();
+    void AddDiagnosisLine(const std::wstring& Line);
+    // The root folder box's folder (the program's own when blank) in canonical form, if it exists.
+    std::optional<std::wstring> DiagnosisRootFolder() const;
     void ConnectEvents();
     void BrowseInto(ui::TEdit& box, const std::wstring& text);
     // Cancel's question; true on Yes.
@@ -258,4 +291,7 @@ private:
     TTipoInstalacao FTipoInstalacao = TTipoInstalacao::None;
     std::wstring FDisplayUniGui;
     bool FMobile = false;
+    std::vector<TDoctorFinding> FFindings;
+    std::wstring FDiagnosisRoot;
+    ui::TWizardPage* FDiagnosisReturnPage = nullptr;
 };

@@ -64,6 +64,7 @@ void TfrmPrincipal::TRunView::RunFinished(TRunEnd End, int Failures) { F.FProgre
 
 void TfrmPrincipal::TRunView::WorkStarted() {
     F.btnInstalar->SetEnabled(false);
+    F.btnDiagnosticoFalha->SetVisible(false);
     ui::TWizardPage& page = *F.wzPageInstalation;
     page.SetButtonEnabled(TWizardButtonKind::bkNext, false);
     page.SetButtonEnabled(TWizardButtonKind::bkBack, false);
@@ -72,6 +73,8 @@ void TfrmPrincipal::TRunView::WorkStarted() {
 
 void TfrmPrincipal::TRunView::WorkEnded(bool NoFailures) {
     F.btnInstalar->SetEnabled(true);
+    // What kept the failed versions from installing may be found by the diagnosis.
+    F.btnDiagnosticoFalha->SetVisible(!NoFailures);
     ui::TWizardPage& page = *F.wzPageInstalation;
     page.SetButtonEnabled(TWizardButtonKind::bkBack, true);
     page.SetButtonEnabled(TWizardButtonKind::bkNext, NoFailures);

@@ -291,6 +291,36 @@ TEST(Controls, WizardMovesOnNextUnlessStoppedAndShowsEachPagesButtons) {
     EXPECT_EQ(three, entered[3].first);
 }
 
+// A page off the route is shown only by SetActivePage: the route map neither lists nor marks it, and Next and
+// Back lead neither to it nor away from it.
+TEST(Controls, WizardPageOffTheRouteIsReachedOnlyFromCode) {
+    TestForm form(500, 300);
+    TWizard* wizard = TWizard::Create(form, {.Common = {.Bounds = {0, 0, 500, 300}}, .RouteMapWidth = 120});
+    using K = TWizardButtonKind;
+    TWizardPage* one = wizard->AddPage({.Title = L"One", .VisibleButtons = {K::bkNext, K::bkCancel}});
+    TWizardPage* side =
+        wizard->AddPage({.Title = L"Side", .VisibleButtons = {K::bkBack, K::bkNext, K::bkCancel}, .OffRoute = true});
+    TWizardPage* two = wizard->AddPage({.Title = L"Two", .VisibleButtons = {K::bkBack, K::bkNext, K::bkCancel}});
+    wizard->SetActivePage(one);
+    form.Show();
+    EXPECT_EQ((std::vector<std::wstring>{L"One", L"Two"}), wizard->RouteMap()->Titles());
+    EXPECT_EQ((std::vector<TWizardPage*>{one, two}), wizard->Pages());
+    wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(two, wizard->ActivePage());
+
+    wizard->SetActivePage(side);
+    EXPECT_TRUE(side->Showing());
+    EXPECT_FALSE(two->Showing());
+    EXPECT_EQ(-1, wizard->RouteMap()->MarkedIndex());
+    wizard->Button(K::bkNext)->Click();
+    EXPECT_EQ(side, wizard->ActivePage());
+    wizard->Button(K::bkBack)->Click();
+    EXPECT_EQ(side, wizard->ActivePage());
+    wizard->SetActivePage(one);
+    EXPECT_EQ(0, wizard->RouteMap()->MarkedIndex());
+    EXPECT_FALSE(side->Showing());
+}
+
 TEST(Controls, MemoShowsEmbeddedLineBreaksAsLinesAndEditShowsItsHint) {
     TestForm form(300, 200);
     TMemo* memo = TMemo::Create(form, {.Common = {.Bounds = {10, 10, 200, 100}}});

@@ -585,6 +585,13 @@ TEST_F(WizardWindow, ScreenshotsOfEveryPage) {
     shot(L"wizard_3_installation");
     frm->Wizard->SelectNextPage();
     shot(L"wizard_4_finalization");
+    frm->Wizard->SetActivePage(frm->wzPageDiagnostico);
+    frm->chkAchados->Add(L"Delphi 10.3 Rio (Win32): pacote registrado que não existe - C:\\Antigo\\TCloudTarvex250.bpl");
+    frm->chkAchados->SetChecked(0, true);
+    frm->chkAchados->Add(L"Delphi 10.3 Rio (Win32): PATH da IDE sem $(PATH) (sem correção automática) - PATH=C:\\Tools");
+    frm->mmoDiagnostico->AddLine(L"DIAGNÓSTICO DOS PACOTES DA TARVEXON (C:\\Comp\\)");
+    frm->mmoDiagnostico->Flush();
+    shot(L"wizard_5_diagnosis");
 }
 
 // The step under way and the bar sit between the log and the buttons at every DPI: nothing of the
@@ -597,6 +604,7 @@ TEST_F(WizardWindow, TheInstallationPageKeepsTheProgressApartFromTheLogAndTheBut
     frm->lblProgresso->SetCaption(L"Delphi 10.3 Rio (1 de 1): Compilando os pacotes...");
     frm->pbProgresso->SetMax(6);
     frm->pbProgresso->SetPosition(4);
+    frm->btnDiagnosticoFalha->SetVisible(true);  // as after a failed run
     for (const UINT dpi : {96u, 120u, 144u}) {
         SCOPED_TRACE(dpi);
         RECT suggested{0, 0, 1000, 800};
@@ -604,7 +612,8 @@ TEST_F(WizardWindow, TheInstallationPageKeepsTheProgressApartFromTheLogAndTheBut
         ASSERT_EQ(dpi, frm->CurrentDpi());
         const std::vector<std::pair<const char*, const ui::TControl*>> controls{
             {"info", frm->pnlInfoCompilador}, {"log", frm->mmoLog},           {"step", frm->lblProgresso},
-            {"bar", frm->pbProgresso},        {"log button", frm->btnVisualizarLog}, {"run button", frm->btnInstalar}};
+            {"bar", frm->pbProgresso},        {"log button", frm->btnVisualizarLog}, {"run button", frm->btnInstalar},
+            {"diagnosis button", frm->btnDiagnosticoFalha}};
         RECT page;
         GetClientRect(frm->wzPageInstalation->Handle(), &page);
         for (size_t i = 0; i < controls.size(); ++i) {
@@ -674,7 +683,9 @@ TEST_F(WizardWindow, AtHighDpiOnASmallScreenTheWindowFitsTheWorkAreaAndEveryPage
         GetWindowRect(GetParent(frm->Wizard->Button(K::bkCancel)->Handle()), &bar);
         MapWindowPoints(nullptr, frm->Handle(), reinterpret_cast<POINT*>(&bar), 2);
         EXPECT_LE(bar.bottom, client.bottom);
-        for (ui::TWizardPage* page : frm->Wizard->Pages()) {
+        std::vector<ui::TWizardPage*> pages = frm->Wizard->Pages();
+        pages.push_back(frm->wzPageDiagnostico);  // off the route
+        for (ui::TWizardPage* page : pages) {
             SCOPED_TRACE(Text::ToUtf8(page->Title()));
             frm->Wizard->SetActivePage(page);
             RECT area2;
@@ -699,7 +710,9 @@ TEST_F(WizardWindow, AtHighDpiOnASmallScreenTheWindowFitsTheWorkAreaAndEveryPage
                 }
             }
             if (area.Work.right == 1280) {
-                std::wstring name = L"wizard_small_screen_144dpi_" + std::to_wstring(frm->Wizard->ActivePageIndex() + 1);
+                std::wstring name = L"wizard_small_screen_144dpi_" +
+                                    (page == frm->wzPageDiagnostico ? std::wstring(L"diagnosis")
+                                                                    : std::to_wstring(frm->Wizard->ActivePageIndex() + 1));
                 SaveWindowScreenshot(frm->Handle(), name.c_str());
             }
         }
