@@ -15,6 +15,7 @@
 #include "wizard/InstallationListing.h"
 #include "wizard/RunLock.h"
 #include "wizard/UnattendedDoctor.h"
+#include "wizard/UnattendedSupport.h"
 #include "wizard/UnattendedInstall.h"
 #include "wizard/UnattendedUndo.h"
 
@@ -99,6 +100,8 @@ int RunApplication(HINSTANCE, int showCommand) {
                     default: return static_cast<int>(TUnattendedDoctor::Run(options, console));
                 }
             }
+            case TCommandLineAction::caSupport:
+                return static_cast<int>(TUnattendedSupport::Run(options, console));
         }
     } catch (...) {
         console.WriteLine(ui::ExceptionMessage(std::current_exception()), TConsoleOutput::TStream::sError);

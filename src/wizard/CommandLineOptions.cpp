@@ -57,7 +57,7 @@ void ApplyPlatform(TCommandLineOptions& options, const std::wstring& value) {
 const std::vector<A> InstallOnly{A::caInstall};
 const std::vector<A> InstallOrUndo{A::caInstall, A::caUndo};
 // Every action that works on a root folder.
-const std::vector<A> WithRootFolder{A::caInstall, A::caUndo, A::caDoctor};
+const std::vector<A> WithRootFolder{A::caInstall, A::caUndo, A::caDoctor, A::caSupport};
 
 }  // namespace
 
@@ -138,6 +138,12 @@ const std::vector<TCommandLineSwitch>& CommandLineSwitches() {
                         L"installation again where an IDE was updated; exit codes as for an installation",
          .UsedBy = {A::caDoctor},
          .Apply = [](TCommandLineOptions& o, const std::wstring&) { o.DoctorFix = true; }},
+        {.Names = {L"SUPPORT"},
+         .Description = L"write one file for the maker's support, Log\\<stamp>.support.cab (a cabinet file, which "
+                        L"Windows Explorer opens): the logs, the undo snapshots with their copies, the diagnosis "
+                        L"made now and the /LIST output; prints its path",
+         .Selects = A::caSupport,
+         .Apply = [](TCommandLineOptions&, const std::wstring&) {}},
         {.Names = {L"LIST"},
          .Description = L"list the IDEs found, one per line, with tabs between: tag, name, root folder, platforms, "
                         L"whether a 64-bit IDE is installed",
@@ -273,6 +279,7 @@ std::wstring CommandLineUsage(const std::wstring& programName) {
     line(L"      [/ROLLBACK-ON-FAILURE]");
     line(L"  " + programName + L" /UNDO[=<log>] [/DIR=<folder>] [/SKIP-CONFLICTS]");
     line(L"  " + programName + L" /DOCTOR [/FIX] [/DIR=<folder>]");
+    line(L"  " + programName + L" /SUPPORT [/DIR=<folder>]");
     line(L"  " + programName + L" /LIST");
     line(L"  " + programName + L" /?");
     line(L"");

@@ -27,6 +27,7 @@ enum class TCommandLineAction {
     caListInstallations,  // /LIST: the IDEs found, one per line
     caUndo,               // /UNDO: an installation run taken back
     caDoctor,             // /DOCTOR: the diagnosis of the maker's packages (with /FIX: and its fixes)
+    caSupport,            // /SUPPORT: one archive of what the maker's support needs
 };
 
 // How an unattended installation shows itself.

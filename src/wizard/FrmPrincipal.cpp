@@ -279,8 +279,14 @@ void TfrmPrincipal::CreateInstallationPage() {
     run.Caption = L"Instalar";
     run.Accelerator = L'I';  // Alt+I, for "Instalar" and "Compilar" alike
     btnInstalar = TButton::Create(page, run);
+    TButtonArgs support;
+    support.Common = At(175, 355, 105, 25);
+    support.Common.Anchors = akLeft | akBottom;
+    support.Caption = L"Suporte";
+    support.Accelerator = L'S';
+    btnSuporte = TButton::Create(page, support);
     TButtonArgs failed;
-    failed.Common = At(175, 355, 157, 25);
+    failed.Common = At(286, 355, 105, 25);
     failed.Common.Anchors = akLeft | akBottom;
     failed.Common.Visible = false;  // shown after a failed run
     failed.Caption = L"Diagnóstico";
@@ -356,6 +362,7 @@ void TfrmPrincipal::ConnectEvents() {
     btnInstalar->OnClick = [this](TButton& s) { btnInstalarClick(s); };
     btnVisualizarLog->OnClick = [this](TButton& s) { btn1Click(s); };
     btnDesfazer->OnClick = [this](TButton& s) { btnDesfazerClick(s); };
+    btnSuporte->OnClick = [this](TButton& s) { btnSuporteClick(s); };
     for (TButton* button : {btnDiagnostico, btnDiagnosticoFalha})
         button->OnClick = [this](TButton& s) { btnDiagnosticoClick(s); };
     btnCorrigir->OnClick = [this](TButton& s) { btnCorrigirClick(s); };

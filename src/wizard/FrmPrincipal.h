@@ -16,7 +16,8 @@
 // The members are spread over files by concern: FrmPrincipal.cpp (layout, start-up, close),
 // FrmPrincipalPages.cpp (page handlers), FrmPrincipalRun.cpp (the run started from the window and its view),
 // FrmPrincipalUniGui.cpp (uniGUI detection), FrmPrincipalUndo.cpp ("Desfazer" on the last page) and
-// FrmPrincipalDiagnosis.cpp ("Diagnóstico": the page off the route that the Welcome page and a failed run lead to).
+// FrmPrincipalDiagnosis.cpp ("Diagnóstico": the page off the route that the Welcome page and a failed run lead to)
+// and FrmPrincipalSupport.cpp ("Suporte": the support archive).
 #pragma once
 #include <functional>
 #include <memory>
@@ -170,6 +171,12 @@ public:
     void btnVoltarDiagnosticoClick(ui::TButton& Sender);
     void chkAchadosClickCheck(ui::TCheckListBox& Sender, int Index);
     static const wchar_t FixRefusedWhileIdeRuns[];
+
+    // Support (FrmPrincipalSupport.cpp). "Suporte", beside "Visualizar Log", writes the support archive of the
+    // root folder (SupportArchive), says where it is and opens the folder that holds it.
+    void btnSuporteClick(ui::TButton& Sender);
+    // The support archive the last "Suporte" wrote; empty before.
+    const std::wstring& SupportArchiveFile() const { return FSupportArchive; }
     // The findings the Diagnosis page lists (a line's item data is its index here).
     const std::vector<TDoctorFinding>& Findings() const { return FFindings; }
 
@@ -235,6 +242,7 @@ public:
     ui::TLinkLabel* lbl19 = nullptr;
     ui::TButton* btnDesfazer = nullptr;
 
+    ui::TButton* btnSuporte = nullptr;           // on the Installation page, beside the log button
     ui::TButton* btnDiagnostico = nullptr;       // on the Welcome page
     ui::TButton* btnDiagnosticoFalha = nullptr;  // on the Installation page, after a failed run
     ui::TWizardPage* wzPageDiagnostico = nullptr;
@@ -294,4 +302,5 @@ private:
     std::vector<TDoctorFinding> FFindings;
     std::wstring FDiagnosisRoot;
     ui::TWizardPage* FDiagnosisReturnPage = nullptr;
+    std::wstring FSupportArchive;
 };

@@ -20,11 +20,10 @@
 #include "wizard/UnattendedDialogs.h"
 
 namespace {
-
 using TStream = TConsoleOutput::TStream;
+}  // namespace
 
-// The folder given, else the program's own, in canonical form; nothing for a text that has none.
-std::optional<std::wstring> RootFolder(const TCommandLineOptions& options) {
+std::optional<std::wstring> CommandLineRootFolder(const TCommandLineOptions& options) {
     const std::wstring text = options.RootFolder && !Text::Trim(*options.RootFolder).empty()
                                   ? *options.RootFolder
                                   : Text::ExtractFilePath(FileSystem::ModuleFileName());
@@ -33,10 +32,8 @@ std::optional<std::wstring> RootFolder(const TCommandLineOptions& options) {
     return Text::IncludeTrailingPathDelimiter(*canonical);
 }
 
-}  // namespace
-
 TExitCode TUnattendedDoctor::Run(const TCommandLineOptions& Options, TConsoleOutput& Console) {
-    const std::optional<std::wstring> canonical = RootFolder(Options);
+    const std::optional<std::wstring> canonical = CommandLineRootFolder(Options);
     if (!canonical) {
         Console.WriteLine(L"The root folder \"" + Options.RootFolder.value_or(L"") +
                               L"\" is not a folder path this program accepts.",

@@ -6,9 +6,16 @@
 // for an installation: 0 every fix applied (or nothing to fix), 1 a fix failed, 2 a root folder that does not
 // exist, 3 refused while an IDE runs.
 #pragma once
+#include <optional>
+#include <string>
+
 #include "platform/ConsoleOutput.h"
 #include "wizard/CommandLineOptions.h"
 #include "wizard/ExitCode.h"
+
+// The root folder of /DOCTOR and /SUPPORT: the /DIR given, else the program's own folder, in canonical form
+// with a trailing backslash; nothing for a text that has no canonical form.
+std::optional<std::wstring> CommandLineRootFolder(const TCommandLineOptions& Options);
 
 class TUnattendedDoctor {
 public:

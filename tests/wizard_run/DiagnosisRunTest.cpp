@@ -11,6 +11,7 @@
 #include "StandInCompiler.h"
 #include "TestSupport.h"
 #include "ide/SnapshotUndo.h"
+#include "platform/Cabinet.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
@@ -215,4 +216,40 @@ TEST(DiagnosisInTheWindow, FixesAreRefusedWhileAnIdeRunsAndAdviceCannotBeTicked)
     frm.btnCorrigir->Click();
     EXPECT_TRUE(Has(frm.mmoDiagnostico->Lines(), L"Corrigido: "));
     EXPECT_NE(before, UserValues(key + L"\\Known Packages"));
+}
+
+// "Suporte" beside "Visualizar Log" after a run: the archive holds the run's log and snapshot, the window says
+// where it is and opens its folder.
+TEST(SupportInTheWindow, TheSupportButtonWritesTheArchiveAndOpensItsFolder) {
+    ProductFolder product;
+    SimulatedIde rio(SimulatedIde::Bds(20).WithTools({}).WithStandInCompiler());
+    Wizard w(CloudIni);
+    TfrmPrincipal& frm = *w.Frm;
+    w.ToInstallation(product.Root(), {0}, 0);
+    w.Run();
+    ASSERT_EQ(0, frm.CountErros());
+    frm.Wizard->SetActivePage(frm.wzPageInstalation);
+    const size_t boxes = w.Harness.Dialogs->Boxes.size();
+    const size_t opened = w.Harness.Shell->Calls.size();
+    frm.btnSuporte->Click();
+    ASSERT_EQ(boxes + 1, w.Harness.Dialogs->Boxes.size());
+    const std::wstring cab = frm.SupportArchiveFile();
+    ASSERT_FALSE(cab.empty());
+    EXPECT_NE(w.Harness.Dialogs->Boxes.back().Text.find(cab), std::wstring::npos);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), w.Harness.Dialogs->Boxes.back().Flags);
+    ASSERT_EQ(opened + 1, w.Harness.Shell->Calls.size());
+    EXPECT_EQ(product.Root() + L"Log", w.Harness.Shell->Calls.back().Target);
+
+    const auto files = Cabinet::ReadAll(cab);
+    std::vector<std::wstring> names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    const std::wstring log = L"Log\\" + Text::ExtractFileName(product.LogFiles().front());
+    EXPECT_TRUE(Has(names, log)) << Show(names);
+    EXPECT_TRUE(Has(names, L".undo.json")) << Show(names);
+    EXPECT_TRUE(Has(names, L"doctor.txt")) << Show(names);
+    EXPECT_TRUE(Has(names, L"list.txt")) << Show(names);
+    for (const auto& [name, bytes] : files) {
+        if (name != log) continue;
+        EXPECT_EQ(ReadFileBytes(product.LogFiles().front()), bytes);
+    }
 }

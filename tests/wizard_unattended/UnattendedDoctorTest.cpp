@@ -2,6 +2,7 @@
 // on a simulated IDE with faults planted; the report, the exit codes, and /UNDO taking the fixes back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 #include "ide/BDSInstallation.h"
 #include "UnattendedHarness.h"
+#include "platform/Cabinet.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
@@ -230,4 +232,50 @@ TEST(UnattendedDoctor, AnUpdatedIdeIsRepairedByItsInstallationRunAgain) {
     Sleep(1100);
     run = RunProgram(product.Installer(), args);
     EXPECT_EQ(run.ExitCode, 0u) << Show(run);
+}
+
+// /SUPPORT after an installation: one cabinet holding every file of the Log folder (logs, undo snapshots and
+// their copies, reports) byte for byte, the diagnosis made now and the /LIST output, read back through the
+// system's cabinet reader.
+TEST(UnattendedSupport, OneCabinetHoldsTheLogsTheSnapshotsTheDiagnosisAndTheList) {
+    ShippedProduct product(CloudIni);
+    SimulatedIde ide(SimulatedIde::Bds(20).WithTools({}).WithStandInCompiler());
+    TProgramRun run = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d26");
+    ASSERT_EQ(run.ExitCode, 0u) << Show(run);
+    RegKey::Create(HKEY_CURRENT_USER, ide.ConfigDataLocation().substr(1) + L"\\Known Packages")
+        .WriteString(L"C:\\Antigo\\TCloudTarvex250.bpl", L"QZ - Cloud (antigo)");
+    const TProgramRun list = RunProgram(product.Installer(), L"/LIST");
+    ASSERT_EQ(list.ExitCode, 0u) << Show(list);
+
+    Sleep(1100);
+    run = RunProgram(product.Installer(), L"/SUPPORT /DIR=\"" + product.Root() + L"\"");
+    ASSERT_EQ(run.ExitCode, 0u) << Show(run);
+    const std::vector<std::wstring> out = Lines(run.Output);
+    ASSERT_EQ(out.size(), 1u) << Show(run);
+    const std::wstring cab = out[0];
+    EXPECT_TRUE(Text::StartsWith(cab, product.Root() + L"Log\\")) << Show(run);
+    EXPECT_TRUE(Text::EndsWith(cab, L".support.cab")) << Show(run);
+
+    std::map<std::wstring, std::string> archived;
+    for (auto& [name, bytes] : Cabinet::ReadAll(cab)) archived[name] = std::move(bytes);
+    // Every file of the Log folder but the archive itself, as it is on disk.
+    std::map<std::wstring, std::string> expected;
+    for (auto& [name, bytes] : DumpFolder(product.Root() + L"Log"))
+        if (!Text::EndsWith(name, L".support.cab") && !Text::EndsWith(name, L"\\")) expected[L"Log\\" + name] = bytes;
+    bool snapshotCopy = false, snapshotFile = false, report = false;
+    for (const auto& [name, bytes] : expected) {
+        ASSERT_TRUE(archived.count(name)) << Text::ToUtf8(name);
+        EXPECT_EQ(archived[name], bytes) << Text::ToUtf8(name);
+        snapshotCopy = snapshotCopy || name.find(L".undo\\1\\") != std::wstring::npos;
+        snapshotFile = snapshotFile || Text::EndsWith(name, L".undo.json");
+        report = report || Text::EndsWith(name, L".doctor.txt");
+    }
+    EXPECT_TRUE(snapshotCopy && snapshotFile && report);
+    EXPECT_EQ(archived.size(), expected.size() + 2);
+    const std::wstring doctor = Text::FromUtf8(archived[L"doctor.txt"].substr(3));
+    EXPECT_NE(doctor.find(L"\tdead-package-entry\t"), std::wstring::npos) << Text::ToUtf8(doctor);
+    EXPECT_EQ(Lines(Text::FromUtf8(archived[L"list.txt"])), Lines(list.Output));
+
+    run = RunProgram(product.Installer(), L"/SUPPORT /DIR=\"" + product.Root() + L"Missing\"");
+    EXPECT_EQ(run.ExitCode, 2u) << Show(run);
 }

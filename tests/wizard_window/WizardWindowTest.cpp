@@ -613,7 +613,7 @@ TEST_F(WizardWindow, TheInstallationPageKeepsTheProgressApartFromTheLogAndTheBut
         const std::vector<std::pair<const char*, const ui::TControl*>> controls{
             {"info", frm->pnlInfoCompilador}, {"log", frm->mmoLog},           {"step", frm->lblProgresso},
             {"bar", frm->pbProgresso},        {"log button", frm->btnVisualizarLog}, {"run button", frm->btnInstalar},
-            {"diagnosis button", frm->btnDiagnosticoFalha}};
+            {"support button", frm->btnSuporte}, {"diagnosis button", frm->btnDiagnosticoFalha}};
         RECT page;
         GetClientRect(frm->wzPageInstalation->Handle(), &page);
         for (size_t i = 0; i < controls.size(); ++i) {
