@@ -22,11 +22,6 @@ using namespace UnattendedTests;
 
 namespace {
 
-std::string Show(const TProgramRun& run) {
-    return "exit code " + std::to_string(run.ExitCode) + "\n--- output:\n" + Text::ToUtf8(run.Output) + "--- errors:\n" +
-           Text::ToUtf8(run.Errors);
-}
-
 std::vector<std::wstring> Reports(const ShippedProduct& product) {
     std::vector<std::wstring> reports;
     for (const auto& entry : FileSystem::ListEntries(product.Root() + L"Log\\*.doctor.txt"))
