@@ -1,6 +1,9 @@
 #include "BenchMachine.h"
 
+#include <algorithm>
+
 #include "common/QZUtils.h"
+#include "ide/IdeReleaseTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
@@ -34,7 +37,7 @@ std::string OtherPlatformGroup(int n) {
 
 std::wstring BinFolder() { return Text::ExtractFileDir(FileSystem::ModuleFileName()); }
 
-std::string EnvOptionsText(bool big) {
+std::string EnvOptionsText(size_t minBytes) {
     std::string text = FileSystem::ReadAllBytes(TestSupport::FixtureDataFile(L"EnvOptions.proj"));
     // The Win32 group's search and browsing paths end with the earlier installation's folder.
     const std::string win32 = "<PropertyGroup Condition=\"'$(Platform)'=='Win32'\">";
@@ -43,24 +46,51 @@ std::string EnvOptionsText(bool big) {
         const size_t end = text.find(tag, group);
         text.insert(end, std::string(";") + kOldFolder);
     }
-    if (big) {
+    if (minBytes > text.size()) {
         std::string groups;
-        for (int n = 0; groups.size() < 1000000; ++n) groups += OtherPlatformGroup(n);
+        for (int n = 0; text.size() + groups.size() < minBytes; ++n) groups += OtherPlatformGroup(n);
         text = Replace(text, "  <!-- Options of the code editor", groups + "  <!-- Options of the code editor");
     }
     return text;
 }
 
 TMachine::TMachine(bool bigEnvOptions, int compileDelayMs)
-    : FEnvOptions(EnvOptionsText(bigEnvOptions)), FCompileDelayMs(compileDelayMs) {
-    FIdes.push_back(std::make_unique<SimulatedIde>(SimulatedIde::Delphi(7)));
-    for (int version : {11, 12, 14, 15, 16, 17, 18, 19})
-        FIdes.push_back(std::make_unique<SimulatedIde>(SimulatedIde::Bds(version).WithSampleEnvironmentProj()));
+    : TMachine(TMachineOptions{.EnvOptionsBytes = bigEnvOptions ? kMegabyte : 0, .CompileDelayMs = compileDelayMs}) {}
+
+TMachine::TMachine(const TMachineOptions& options)
+    : FEnvOptions(EnvOptionsText(options.EnvOptionsBytes)), FCompileDelayMs(options.CompileDelayMs) {
+    // The first ten, newest last; beyond them every other row of the release table, in its order.
+    std::vector<SimulatedIde::Options> others;
+    others.push_back(SimulatedIde::Delphi(7));
+    for (int version : {11, 12, 14, 15, 16, 17, 18, 19}) others.push_back(SimulatedIde::Bds(version));
+    const int wanted = std::max(0, options.Ides - 1);
+    if (wanted < static_cast<int>(others.size())) others.erase(others.begin(), others.end() - wanted);
+    for (const TIdeRelease& row : IdeReleaseTable::Rows()) {
+        if (static_cast<int>(others.size()) >= wanted) break;
+        const bool listed = (row.Kind == brDelphi && row.VersionKey == 7) ||
+                            (row.Kind == brBorlandDevStudio && row.VersionKey >= 11 && row.VersionKey <= 20);
+        if (!listed) others.push_back(SimulatedIde::Of(row));
+    }
+    if (static_cast<int>(others.size()) < wanted)
+        throw Exception(L"the release table has fewer rows than the " + std::to_wstring(options.Ides) + L" IDEs asked for");
+    // The compiling IDEs other than BDS 20.0 are the BDS ones listed last of the first ten.
+    int compilers = options.CompilingIdes - 1;
+    for (size_t i = std::min<size_t>(others.size(), 9); i-- > 0 && compilers > 0;) {
+        if (others[i].IdeKind != SimulatedIde::Kind::Bds) continue;
+        others[i].WithStandInCompiler();
+        --compilers;
+    }
+    for (auto& o : others) {
+        if (o.IdeKind == SimulatedIde::Kind::Bds && o.Version >= 5) o.WithSampleEnvironmentProj();
+        FIdes.push_back(std::make_unique<SimulatedIde>(o));
+        if (!o.ToolSources.empty()) FCompilingTags.push_back(IdeReleaseTable::ReleaseOf(brBorlandDevStudio, o.Version).Tag);
+    }
     FIdes.push_back(std::make_unique<SimulatedIde>(SimulatedIde::Bds(20)
                                                        .WithTools({L"dcc64.exe"})
                                                        .WithStandInCompiler()
                                                        .WithSampleEnvironmentProj()
                                                        .WithEnvOptionsText(FEnvOptions)));
+    FCompilingTags.push_back(L"d26");
 
     FProduct = std::make_unique<TestSupport::TempFolder>(L"produto bench");
     const std::wstring sample = TestSupport::FixtureDataFile(L"product");
@@ -70,9 +100,9 @@ TMachine::TMachine(bool bigEnvOptions, int compileDelayMs)
     if (!FileSystem::ForceDirectories(FProduct->Path() + L"\\Packages"))
         throw Exception(L"cannot create the Packages folder in " + FProduct->Path());
     FileSystem::WriteAllBytes(FProduct->Path() + L"\\config.ini", "[TIPO]\r\nPACOTE=Cloud\r\n");
-    if (compileDelayMs > 0)
+    if (options.CompileDelayMs > 0)
         FileSystem::WriteAllBytes(FProduct->Path() + L"\\Packages\\TCloudTarvex.stand-in",
-                                  "sleep=" + std::to_string(compileDelayMs) + "\r\n");
+                                  "sleep=" + std::to_string(options.CompileDelayMs) + "\r\n");
     Reset();
 }
 

@@ -1,26 +1,33 @@
-// ./run bench: every benchmark, each against its bare baseline, runs interleaved; one table at the end.
-//   1. start-up with 10 IDEs to a window that answers (QZInstaller.exe vs bench_bare_startup.exe, from outside)
+// ./run bench: every benchmark, each against its floor (the work that must be done, written plainly here) and,
+// where there was one, the older bare baseline; runs interleaved; one table at the end.
+//   1. start-up to a window that answers, 1, 10 and 30 IDEs (QZInstaller.exe vs bench_themed_startup.exe, the
+//      product's manifest, registry scan and first-page windows; the old bare window beside)
 //   2. a 1 MB EnvOptions.proj: two evaluations, one path-list edit and the save (vs reading and writing the file)
-//   3. one version's run with the compiler's time taken out (vs the registry writes, EnvOptions.proj rewrites
-//      and log lines the run must do), with the sample and with the 1 MB EnvOptions.proj
-//   4. the longest time the window does not answer during a run (4 s compiles, 1 MB EnvOptions.proj), and
-//   5. the peak working set during a run (QZInstaller.exe driven from outside; the bare window as baseline)
-//   6. the size of the product executable
-//   7. the undo's cost per place with 4,000 places against 1,000 (nothing in it may be worse than linear)
+//   3. one version's run against its fair floor (the same I/O and the same two compiler launches in straight
+//      line, FairRun) with EnvOptions.proj of 0.1, 1 and 10 MB; the older rows with the compiler's time taken out
+//   4. growth: the run with 0, 500 and 1,500 files of earlier runs in the library folder; 1 and 5 versions
+//      installed unattended
+//   5. the longest time the window does not answer during a run (4 s compiles, 1 MB EnvOptions.proj), and
+//   6. the peak working set during a run (QZInstaller.exe driven from outside; the bare window beside), and
+//   7. the size of the product executable
+//   8. the undo's cost per place with 4,000 places against 1,000 (nothing in it may be worse than linear)
+// Each row's progress lines say where its time goes: the counts of the Win32 calls of one counted run.
 #include <windows.h>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "BareIo.h"
 #include "BenchMachine.h"
+#include "CallCounter.h"
+#include "FairRun.h"
+#include "ProductRun.h"
 #include "BenchTable.h"
 #include "OutsideWindow.h"
 #include "TestSupport.h"
-#include "RecordingRunObserver.h"
-#include "ide/BorRADToolInstallations.h"
-#include "install/InstallationRun.h"
 #include "ide/BDSInstallation.h"
+#include "ide/BorRADToolInstallations.h"
 #include "ide/InstallationSnapshot.h"
 #include "ide/SnapshotUndo.h"
 #include "platform/Registry.h"
@@ -33,18 +40,52 @@ using namespace Bench;
 namespace {
 
 std::wstring BareStartup() { return BinFolder() + L"\\bench_bare_startup.exe"; }
+std::wstring ThemedStartup() { return BinFolder() + L"\\bench_themed_startup.exe"; }
 
 // 1.
-TRow StartUp() {
-    TMachine machine(false);
+void StartUp(int ides, std::vector<TRow>& rows) {
+    TMachine machine(TMachineOptions{.Ides = ides});
     const std::wstring product = machine.CopyInstaller();
-    const std::wstring bare = BareStartup();
-    auto timed = [](const std::wstring& exe) {
-        TOutsideProgram program(exe);
+    TestSupport::TempFolder folder(L"bench startup");
+    const std::wstring treeFile = folder / L"windows.txt";
+
+    // The floor makes the windows the product shows on its first page.
+    std::wstring tree;
+    {
+        TOutsideProgram program(product);
+        (void)program.WaitUntilAnswering(program.StartedAt());
+        tree = VisibleWindowTree(program.MainWindow());
+    }
+    FileSystem::WriteAllBytes(treeFile, Text::ToUtf8(tree));
+    {
+        TOutsideProgram floor(ThemedStartup(), L"\"" + treeFile + L"\"");
+        (void)floor.WaitUntilAnswering(floor.StartedAt());
+        const std::wstring productShape = TreeShape(tree), floorShape = TreeShape(VisibleWindowTree(floor.MainWindow()));
+        size_t windows = 0;
+        for (wchar_t c : tree) windows += c == L'\n';
+        Say(L"  first page: " + std::to_wstring(windows) + L" windows (" + productShape + L")");
+        if (productShape != floorShape) throw Exception(L"the floor's windows differ from the product's: " + floorShape);
+    }
+    // Where the product's discovery goes: the same scan in this process, counted.
+    {
+        TCallCounter counter;
+        TBorRADToolInstallations installations;
+        Say(L"  discovery of " + std::to_wstring(installations.Count()) + L" installations (" + std::to_wstring(ides) +
+            L" version keys): RegOpenKeyExW " + std::to_wstring(counter.Count(L"RegOpenKeyExW")) + L" (" +
+            Fixed(static_cast<double>(counter.Count(L"RegOpenKeyExW")) / ides) + L" per IDE), RegCreateKeyExW " +
+            std::to_wstring(counter.Count(L"RegCreateKeyExW")) + L"; " + counter.Summary(ides));
+    }
+
+    auto timed = [](const std::wstring& exe, const std::wstring& arguments) {
+        TOutsideProgram program(exe, arguments);
         return program.WaitUntilAnswering(program.StartedAt());
     };
-    const TPairs pairs = Interleave(7, [&] { return timed(product); }, [&] { return timed(bare); });
-    return RatioRow(L"start-up, 10 IDEs, to a window that answers", pairs, 1.3);
+    const auto figures = InterleaveAll(7, {[&] { return timed(product, L""); },
+                                           [&] { return timed(ThemedStartup(), L"\"" + treeFile + L"\""); },
+                                           [&] { return timed(BareStartup(), L""); }});
+    const std::wstring name = L"start-up, " + std::to_wstring(ides) + (ides == 1 ? L" IDE" : L" IDEs") + L", to a window that answers";
+    rows.push_back(RatioRow(name + L" (vs the themed first page)", PairsOf(figures, 0, 1), 1.1));
+    rows.push_back(InformationalRow(name + L" (vs the old bare window)", PairsOf(figures, 0, 2)));
 }
 
 // 2.
@@ -75,64 +116,12 @@ TRow EnvOptionsWork() {
     return RatioRow(L"1 MB EnvOptions.proj: 2 evaluations, 1 path-list edit, save", pairs, 2.0);
 }
 
-// 3.
+// 3. The older rows: the run without the compiler's time, against the registry writes, EnvOptions.proj rewrites
+// and log lines alone (no snapshot, no compiler launches).
 TRow OneVersionRun(bool big) {
     TMachine machine(big);
-    // The run object itself, as the window and the command line drive it, reporting to an observer that only
-    // records.
-    TBorRADToolInstallations installations;
-    TestSupport::RecordingRunObserver observer;
-    TInstallationRun run(observer);
-    for (int i = 0; i < installations.Count(); ++i) run.InstallCompilerHooks(installations.Installations(i));
-    TInstallChoices choices;
-    choices.Kind = TTipoInstalacao::Cloud;
-    choices.RootFolder = machine.ProductRoot();
-    int found = -1;
-    std::wstring seen;
-    for (int i = 0; i < installations.Count(); ++i) {
-        const std::wstring& name = installations.Installations(i).Release().DisplayName;
-        if (name == L"Delphi 10.3 Rio") found = i;
-        seen += L" [" + name + L"]";
-    }
-    if (found < 0) throw Exception(L"no Delphi 10.3 Rio installation:" + seen);
-    choices.Versions = {{found, L"Delphi 10.3 Rio"}};
-    // The compiler's time, from the moment the tool starts it to the moment it has ended, is taken out; so are
-    // the log lines it writes meanwhile.
-    TBorRADToolInstallation& installation = installations.Installations(found);
-    TDCC32& tool = installation.DCC32();
-    double compilerMs = 0, compileStart = 0;
-    int compilerLines = 0, linesAtStart = 0;
-    auto logLines = [&] {
-        const std::wstring path = run.Target().vLogGenerator;
-        if (!FileSystem::FileExists(path)) return 0;
-        const std::string text = FileSystem::ReadAllBytes(path);
-        int n = 0;
-        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
-        return n;
-    };
-    auto before = tool.OnBeforeExecute();
-    tool.SetOnBeforeExecute([&, before](TBorlandCommandLineTool& sender) {
-        if (before) before(sender);
-        compileStart = NowMs();
-        linesAtStart = logLines();
-    });
-    tool.SetOnAfterExecute([&](TBorlandCommandLineTool&) {
-        compilerLines += logLines() - linesAtStart;
-        compilerMs += NowMs() - compileStart;
-    });
-
-    int runLines = 0;
-    auto program = [&] {
-        machine.Reset();
-        compilerMs = 0;
-        compilerLines = 0;
-        const double start = NowMs();
-        run.RunInstallation(installations, choices);
-        const double total = NowMs() - start;
-        if (run.CountErros() != 0 || !run.InstacaoConcluida()) throw Exception(L"the run failed; see " + run.Target().vLogGenerator);
-        runLines = logLines() - compilerLines;
-        return total - compilerMs;
-    };
+    TProductRun product(machine);
+    auto program = [&] { return product.Run() - product.CompilerMs(); };
     (void)program();  // the first run tells how many lines the run itself writes
 
     TestSupport::TempFolder folder(L"bench run");
@@ -143,7 +132,7 @@ TRow OneVersionRun(bool big) {
     // The earlier installation's folder leaves the search and browsing paths; the library folder joins the
     // browsing, search and debug paths and the Sources folder the search path.
     writes.PathListWrites = 6;
-    writes.LogLines = runLines;
+    writes.LogLines = product.RunLines();
     FileSystem::WriteAllBytes(writes.EnvOptionsPath, EnvOptionsText(big));
     auto baseline = [&] {
         BareIo::PrepareRunWrites(writes);
@@ -153,11 +142,142 @@ TRow OneVersionRun(bool big) {
     };
     const TPairs pairs = Interleave(7, program, baseline, false);
     BareIo::CleanRunWrites(writes);
-    Say(L"  " + std::to_wstring(runLines) + L" log lines of the run's own, " + std::to_wstring(compilerLines) +
-        L" of the compiler");
-    return RatioRow(big ? L"one version's run without the compiler, 1 MB EnvOptions.proj"
-                        : L"one version's run without the compiler, sample EnvOptions.proj",
-                    pairs, 1.5);
+    Say(L"  " + std::to_wstring(product.RunLines()) + L" log lines of the run's own, " +
+        std::to_wstring(product.CompilerLines()) + L" of the compiler");
+    return InformationalRow(big ? L"one version's run without the compiler, 1 MB EnvOptions.proj (vs the old bare writes)"
+                                : L"one version's run without the compiler, sample EnvOptions.proj (vs the old bare writes)",
+                            pairs);
+}
+
+std::wstring SizeText(size_t bytes) {
+    return bytes >= kMegabyte ? Fixed(static_cast<double>(bytes) / kMegabyte, 0) + L" MB"
+                              : Fixed(static_cast<double>(bytes) / kMegabyte, 1) + L" MB";
+}
+
+// One counted run of the product: its call counts (said, with what) and the fair floor's plan made from them.
+TFairRunPlan CountedRun(TProductRun& product, const std::wstring& what) {
+    std::optional<TCallCounter> counter;
+    (void)product.Run([&] { counter.emplace(); });
+    Say(L"  where the time goes (" + what + L", one counted run): " + counter->Summary(3));
+    return PlanFromCounts(*counter, product.RunLines() + product.CompilerLines());
+}
+
+// The fair floor's plan for the product's run on this machine: what it counted, and the files that the run can
+// change (EnvOptions.proj, the package project file, the compiler's outputs, as a run on a clean library folder
+// leaves them).
+TFairRunPlan FairPlan(TProductRun& product, size_t envBytes, const TestSupport::TempFolder& folder,
+                      const std::vector<std::wstring>& outputs) {
+    TFairRunPlan plan = CountedRun(product, L"the product");
+    plan.UserKey = L"Software\\QZBench\\FairRun";
+    plan.WorkFolder = folder.Path();
+    plan.EnvOptionsPath = folder / L"EnvOptions.proj";
+    FileSystem::WriteAllBytes(plan.EnvOptionsPath, EnvOptionsText(envBytes));
+    plan.PackageText = FileSystem::ReadAllBytes(product.PackageFolder() + L"TCloudTarvex.dpk");
+    plan.LibraryFolder = product.LibraryFolder();
+    plan.SnapshotFiles = {plan.EnvOptionsPath, folder / L"Package.dpk"};
+    for (const auto& output : outputs) plan.SnapshotFiles.push_back(output);
+    Say(L"  fair floor: EnvOptions.proj " + std::to_wstring(plan.EnvOptionsReads) + L" reads and " +
+        std::to_wstring(plan.EnvOptionsWrites) + L" rewrites, " + std::to_wstring(plan.RegistryWrites) +
+        L" registry writes and " + std::to_wstring(plan.RegistryDeletes) + L" deletes, " + std::to_wstring(plan.LogOpens) +
+        L" log appends (" + std::to_wstring(plan.LogLines) + L" lines), " + std::to_wstring(plan.SnapshotFiles.size()) +
+        L" files digested twice and copied, " + std::to_wstring(plan.Launches.size()) + L" compiler launches");
+    return plan;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> files;
+    for (const auto& entry : FileSystem::ListEntries(folder + L"\\*"))
+        if (!(entry.Attributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + L"\\" + entry.Name);
+    return files;
+}
+
+// 3. One version's run, compiler included, against its fair floor.
+void FairVersionRun(size_t envBytes, double goal, std::vector<TRow>& rows) {
+    TMachine machine(TMachineOptions{.EnvOptionsBytes = envBytes});
+    TProductRun product(machine);
+    (void)product.Run();  // the package project file and the compiler's outputs are there from now on
+    const std::vector<std::wstring> outputs = FilesIn(product.LibraryFolder());
+    TestSupport::TempFolder folder(L"bench fair run");
+    const TFairRunPlan plan = FairPlan(product, envBytes, folder, outputs);
+    auto floor = [&] {
+        CleanFairRun(plan);
+        const double start = NowMs();
+        FairRun(plan);
+        return NowMs() - start;
+    };
+    const TPairs pairs = Interleave(7, [&] { return product.Run(); }, floor);
+    CleanFairRun(plan);
+    rows.push_back(RatioRow(L"one version's run, " + SizeText(envBytes) + L" EnvOptions.proj (vs its fair floor)", pairs, goal));
+}
+
+// 4. The run with files of earlier runs in the library folder, which it cannot change: each count has a folder
+// of its own, moved into the library folder's place for its runs (untimed).
+void LeftoverFiles(std::vector<TRow>& rows) {
+    TMachine machine(TMachineOptions{});
+    TProductRun product(machine);
+    (void)product.Run();
+    const std::wstring library = product.LibraryFolder();
+    const std::vector<std::wstring> outputs = FilesIn(library);
+    const std::vector<int> counts = {0, 500, 1500};
+    for (int n : counts) {
+        const std::wstring stash = library + L"." + std::to_wstring(n);
+        if (!FileSystem::ForceDirectories(stash)) throw Exception(L"cannot create " + stash);
+        for (const auto& file : outputs)
+            FileSystem::WriteAllBytes(stash + L"\\" + Text::ExtractFileName(file), FileSystem::ReadAllBytes(file));
+        std::string contents(8192, 'x');
+        for (int i = 0; i < n; ++i) {
+            wchar_t name[32];
+            swprintf(name, 32, i % 5 ? L"QZOld%04d.dcu" : L"QZOld%04d.bpl", i);
+            FileSystem::WriteAllBytes(stash + L"\\" + name, contents);
+        }
+    }
+    TestSupport::DeleteTree(library);
+    auto move = [](const std::wstring& from, const std::wstring& to) {
+        if (!MoveFileExW(from.c_str(), to.c_str(), 0)) throw Exception(L"cannot move " + from + L" to " + to);
+    };
+    auto runWith = [&](int n) {
+        const std::wstring stash = library + L"." + std::to_wstring(n);
+        move(stash, library);
+        const double ms = product.Run();
+        move(library, stash);
+        return ms;
+    };
+    {
+        const std::wstring stash = library + L".1500";
+        move(stash, library);
+        (void)CountedRun(product, L"1,500 files in the library folder");
+        move(library, stash);
+    }
+    const auto figures = InterleaveAll(5, {[&] { return runWith(0); }, [&] { return runWith(500); }, [&] { return runWith(1500); }});
+    for (int n : counts) TestSupport::DeleteTree(library + L"." + std::to_wstring(n));
+    rows.push_back(InformationalRow(L"one version's run, 500 files of earlier runs in the library folder (vs none)",
+                                    PairsOf(figures, 1, 0)));
+    rows.push_back(RatioRow(L"one version's run, 1,500 files of earlier runs in the library folder (vs none)",
+                            PairsOf(figures, 2, 0), 1.1));
+}
+
+// 4. Unattended installations (no window) of 1 and of 5 versions, from the program's start to its end.
+void Unattended(std::vector<TRow>& rows) {
+    TMachine machine(TMachineOptions{.CompilingIdes = 5});
+    const std::wstring exe = machine.CopyInstaller();
+    const std::vector<std::wstring>& tags = machine.CompilingTags();
+    if (tags.size() < 5) throw Exception(L"only " + std::to_wstring(tags.size()) + L" IDEs with a compiler");
+    std::wstring all;
+    for (const auto& tag : tags) all += (all.empty() ? L"" : L",") + tag;
+    const std::wstring root = Text::ExcludeTrailingPathDelimiter(machine.ProductRoot());
+    auto install = [&](const std::wstring& versions) {
+        machine.Reset();
+        TOutsideProgram program(exe, L"/VERYSILENT /VERSIONS=" + versions + L" \"/DIR=" + root + L"\"");
+        if (WaitForSingleObject(program.Process(), 300000) != WAIT_OBJECT_0) throw Exception(L"the installation did not end");
+        const double ms = NowMs() - program.StartedAt();
+        DWORD code = 1;
+        GetExitCodeProcess(program.Process(), &code);
+        if (code != 0) throw Exception(L"the unattended installation of " + versions + L" exited with " + std::to_wstring(code));
+        return ms;
+    };
+    const TPairs pairs = Interleave(5, [&] { return install(all); }, [&] { return install(L"d26"); });
+    TRow row = InformationalRow(L"unattended installation, 5 versions (vs 1 version)", pairs);
+    rows.push_back(row);
 }
 
 // 4 and 5: the real installer driven from outside through one run of BDS 20.0 (the last line of the list).
@@ -228,8 +348,8 @@ TBareWindow WatchBareWindow(DWORD milliseconds) {
     return result;
 }
 
-void DrivenRuns(bool big, int compileDelayMs, int rounds, std::vector<TRow>& rows) {
-    TMachine machine(big, compileDelayMs);
+void DrivenRuns(size_t envBytes, int compileDelayMs, int rounds, std::vector<TRow>& rows) {
+    TMachine machine(TMachineOptions{.EnvOptionsBytes = envBytes, .CompileDelayMs = compileDelayMs});
     const std::wstring exe = machine.CopyInstaller();
     TPairs latency, memory;
     for (int i = 0; i < rounds; ++i) {
@@ -243,12 +363,16 @@ void DrivenRuns(bool big, int compileDelayMs, int rounds, std::vector<TRow>& row
         memory.Baseline.push_back(bare.PeakMb);
         memory.Ratios.push_back(run.PeakMb / bare.PeakMb);
     }
-    const std::wstring file = big ? L"1 MB EnvOptions.proj" : L"sample EnvOptions.proj";
+    const std::wstring file = envBytes ? SizeText(envBytes) + L" EnvOptions.proj" : L"sample EnvOptions.proj";
     if (compileDelayMs > 0)
         rows.push_back(AbsoluteRow(L"longest time the window does not answer during a run (" +
                                        std::to_wstring(compileDelayMs / 1000) + L" s compiles, " + file + L")",
-                                   latency, 100, L"ms"));
-    rows.push_back(AbsoluteRow(L"peak working set during a run (" + file + L")", memory, 30, L"MB"));
+                                   latency, 50, L"ms"));
+    // The program's own needs and, at most, the file once and a fifth.
+    const double sizeMb = static_cast<double>(EnvOptionsText(envBytes).size()) / (1024.0 * 1024.0);
+    TRow row = AbsoluteRow(L"peak working set during a run (" + file + L")", memory, 28 + 1.2 * sizeMb, L"MB");
+    row.Goal = L"<= " + Fixed(28 + 1.2 * sizeMb, 1) + L" MB (28 + 1.2 x " + Fixed(sizeMb, 2) + L")";
+    rows.push_back(row);
 }
 
 // 6.
@@ -268,8 +392,7 @@ void ExecutableSizes(std::vector<TRow>& rows) {
     }
 }
 
-// QZ_BENCH_ONLY=<text> runs only the benchmarks whose name contains the text.
-// 7. A run that registered n packages (values of "Known Packages" created by it), recorded and then undone; the
+// 8. A run that registered n packages (values of "Known Packages" created by it), recorded and then undone; the
 // undo alone is timed, per place.
 double UndoMsPerPlace(const TMachine& machine, int n) {
     TestSupport::TempFolder root(L"bench undo");
@@ -295,6 +418,7 @@ TRow UndoScaling() {
     return RatioRow(L"undo, cost per place: 4,000 places against 1,000", pairs, 1.5, L"ms/place");
 }
 
+// QZ_BENCH_ONLY=<text> runs only the benchmarks whose name contains the text.
 bool Selected(const wchar_t* name) {
     wchar_t only[256] = {};
     if (!GetEnvironmentVariableW(L"QZ_BENCH_ONLY", only, 256) || !*only) return true;
@@ -319,12 +443,21 @@ void Try(const wchar_t* name, std::vector<TRow>& rows, const std::function<void(
 
 int wmain() {
     std::vector<TRow> rows;
-    Try(L"start-up", rows, [&] { rows.push_back(StartUp()); });
+    for (int ides : {1, 10, 30}) {
+        const std::wstring name = L"start-up, " + std::to_wstring(ides) + L" IDEs";
+        Try(name.c_str(), rows, [&] { StartUp(ides, rows); });
+    }
     Try(L"EnvOptions.proj", rows, [&] { rows.push_back(EnvOptionsWork()); });
     Try(L"one version's run (sample EnvOptions.proj)", rows, [&] { rows.push_back(OneVersionRun(false)); });
     Try(L"one version's run (1 MB EnvOptions.proj)", rows, [&] { rows.push_back(OneVersionRun(true)); });
-    Try(L"driven run (4 s compiles, 1 MB EnvOptions.proj)", rows, [&] { DrivenRuns(true, 4000, 2, rows); });
-    Try(L"driven run (sample EnvOptions.proj)", rows, [&] { DrivenRuns(false, 0, 2, rows); });
+    Try(L"fair run (0.1 MB EnvOptions.proj)", rows, [&] { FairVersionRun(kMegabyte / 10, 1.25, rows); });
+    Try(L"fair run (1 MB EnvOptions.proj)", rows, [&] { FairVersionRun(kMegabyte, 1.25, rows); });
+    Try(L"fair run (10 MB EnvOptions.proj)", rows, [&] { FairVersionRun(10 * kMegabyte, 1.3, rows); });
+    Try(L"growth: files in the library folder", rows, [&] { LeftoverFiles(rows); });
+    Try(L"growth: unattended versions", rows, [&] { Unattended(rows); });
+    Try(L"driven run (4 s compiles, 1 MB EnvOptions.proj)", rows, [&] { DrivenRuns(kMegabyte, 4000, 2, rows); });
+    Try(L"driven run (sample EnvOptions.proj)", rows, [&] { DrivenRuns(0, 0, 2, rows); });
+    Try(L"driven run (10 MB EnvOptions.proj)", rows, [&] { DrivenRuns(10 * kMegabyte, 0, 2, rows); });
     Try(L"executable size", rows, [&] { ExecutableSizes(rows); });
     Try(L"undo scaling", rows, [&] { rows.push_back(UndoScaling()); });
     PrintTable(rows);

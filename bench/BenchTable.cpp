@@ -53,6 +53,26 @@ TPairs Interleave(int rounds, const std::function<double()>& program, const std:
     return pairs;
 }
 
+std::vector<std::vector<double>> InterleaveAll(int rounds, const std::vector<std::function<double()>>& programs) {
+    for (const auto& program : programs) (void)program();
+    std::vector<std::vector<double>> figures(programs.size());
+    for (int i = 0; i < rounds; ++i)
+        for (size_t k = 0; k < programs.size(); ++k) {
+            const size_t which = (k + static_cast<size_t>(i)) % programs.size();
+            figures[which].push_back(programs[which]());
+        }
+    return figures;
+}
+
+TPairs PairsOf(const std::vector<std::vector<double>>& figures, size_t program, size_t baseline) {
+    TPairs pairs;
+    pairs.Program = figures[program];
+    pairs.Baseline = figures[baseline];
+    for (size_t i = 0; i < pairs.Program.size() && i < pairs.Baseline.size(); ++i)
+        pairs.Ratios.push_back(pairs.Baseline[i] > 0 ? pairs.Program[i] / pairs.Baseline[i] : 0);
+    return pairs;
+}
+
 std::wstring Fixed(double value, int decimals) {
     wchar_t buffer[64];
     swprintf(buffer, 64, L"%.*f", decimals, value);
@@ -72,8 +92,16 @@ TRow RatioRow(const std::wstring& metric, const TPairs& pairs, double goal, cons
     row.Program = Figure(TStats::Of(pairs.Program), unit);
     row.Baseline = Figure(TStats::Of(pairs.Baseline), unit);
     row.Ratio = Fixed(ratio.Min, 2) + L" / " + Fixed(ratio.Median, 2);
-    row.Goal = L"<= " + Fixed(goal, 1) + L"x";
+    row.Goal = L"<= " + Fixed(goal, 2) + L"x";
     row.Met = ratio.Median <= goal;
+    return row;
+}
+
+TRow InformationalRow(const std::wstring& metric, const TPairs& pairs, const std::wstring& unit) {
+    TRow row = RatioRow(metric, pairs, 0, unit);
+    row.Goal = L"-";
+    row.Met = true;
+    row.Informational = true;
     return row;
 }
 
@@ -101,10 +129,10 @@ void Say(const std::wstring& line) {
 }
 
 void PrintTable(const std::vector<TRow>& rows) {
-    const std::vector<std::wstring> head = {L"metric", L"program (min / median)", L"baseline (min / median)",
+    const std::vector<std::wstring> head = {L"metric", L"program (min / median)", L"floor or baseline (min / median)",
                                             L"ratio min / median", L"goal", L"met"};
     std::vector<std::vector<std::wstring>> cells{head};
-    for (const auto& r : rows) cells.push_back({r.Metric, r.Program, r.Baseline, r.Ratio, r.Goal, r.Met ? L"yes" : L"NO"});
+    for (const auto& r : rows) cells.push_back({r.Metric, r.Program, r.Baseline, r.Ratio, r.Goal, r.Informational ? L"-" : r.Met ? L"yes" : L"NO"});
     std::wstring out;
     for (size_t i = 0; i < cells.size(); ++i) {
         out += L"|";

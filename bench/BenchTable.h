@@ -28,6 +28,9 @@ struct TRow {
     std::wstring Ratio;     // "min / median", or "-" for an absolute goal
     std::wstring Goal;
     bool Met = false;
+    // A row shown for comparison only (against an old baseline whose goal the fair floors replaced): its "met"
+    // column says "-" and it does not decide the bench's exit status.
+    bool Informational = false;
 };
 
 // Runs program and baseline alternately, rounds times (after one untimed warm-up of each); each returns its
@@ -41,8 +44,16 @@ struct TPairs {
 TPairs Interleave(int rounds, const std::function<double()>& program, const std::function<double()>& baseline,
                   bool warmUp = true);
 
+// Runs several programs in turn, rounds times after one untimed warm-up of each; the order rotates every round
+// so that no program always follows the same other one. Returns each program's figures.
+std::vector<std::vector<double>> InterleaveAll(int rounds, const std::vector<std::function<double()>>& programs);
+// The pairs of programs[i] against programs[k] from InterleaveAll's figures.
+TPairs PairsOf(const std::vector<std::vector<double>>& figures, size_t program, size_t baseline);
+
 // A ratio row: met when the median ratio is at most goal.
 TRow RatioRow(const std::wstring& metric, const TPairs& pairs, double goal, const std::wstring& unit = L"ms");
+// A row for comparison only: the ratio against an old baseline, without a goal.
+TRow InformationalRow(const std::wstring& metric, const TPairs& pairs, const std::wstring& unit = L"ms");
 // An absolute row: met when the program's median figure is at most goal (in unit).
 TRow AbsoluteRow(const std::wstring& metric, const TPairs& pairs, double goal, const std::wstring& unit);
 

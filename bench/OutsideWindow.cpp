@@ -57,6 +57,48 @@ double TOutsideProgram::PeakWorkingSetMb() const {
     return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
+namespace {
+void AddWindows(HWND parent, int depth, std::wstring& tree) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+        std::wstring text = TextOf(child);
+        for (auto& c : text)
+            if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+        tree += std::to_wstring(depth) + L"\t" + ClassOf(child) + L"\t" + std::to_wstring(r.left) + L"\t" +
+                std::to_wstring(r.top) + L"\t" + std::to_wstring(r.right - r.left) + L"\t" +
+                std::to_wstring(r.bottom - r.top) + L"\t" + text + L"\n";
+        AddWindows(child, depth + 1, tree);
+    }
+}
+}  // namespace
+
+std::wstring VisibleWindowTree(HWND main) {
+    RECT r{};
+    GetWindowRect(main, &r);
+    std::wstring tree = L"0\t" + ClassOf(main) + L"\t0\t0\t" + std::to_wstring(r.right - r.left) + L"\t" +
+                        std::to_wstring(r.bottom - r.top) + L"\t" + TextOf(main) + L"\n";
+    AddWindows(main, 1, tree);
+    return tree;
+}
+
+std::wstring TreeShape(const std::wstring& tree) {
+    std::wstring shape;
+    for (size_t at = 0; at < tree.size();) {
+        size_t end = tree.find(L'\n', at);
+        if (end == std::wstring::npos) end = tree.size();
+        const std::wstring line = tree.substr(at, end - at);
+        const size_t first = line.find(L'\t');
+        const size_t second = line.find(L'\t', first + 1);
+        if (first != std::wstring::npos)
+            shape += (shape.empty() ? L"" : L"|") + line.substr(0, first) + L" " + line.substr(first + 1, second - first - 1);
+        at = end + 1;
+    }
+    return shape;
+}
+
 TAnswerWatcher::TAnswerWatcher(HWND window) : FWindow(window) {
     FThread = std::thread([this] {
         while (!FStop) {

@@ -58,6 +58,13 @@ private:
     std::thread FThread;
 };
 
+// The visible windows of a main window, parents before children, one line each for bench_themed_startup:
+// depth, class, position in the parent's client area, size and text, separated by tabs (depth 0: the main
+// window, its outer size).
+std::wstring VisibleWindowTree(HWND main);
+// The classes and depths of such a tree, "0 QZForm|1 QZPanel|2 STATIC|...", to tell two trees apart.
+std::wstring TreeShape(const std::wstring& tree);
+
 // The window helpers of the test fixtures, under the names the bench uses.
 using OutsideWindows::ClassOf;
 using OutsideWindows::Click;
