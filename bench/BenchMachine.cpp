@@ -69,7 +69,8 @@ TMachine::TMachine(const TMachineOptions& options)
         if (static_cast<int>(others.size()) >= wanted) break;
         const bool listed = (row.Kind == brDelphi && row.VersionKey == 7) ||
                             (row.Kind == brBorlandDevStudio && row.VersionKey >= 11 && row.VersionKey <= 20);
-        if (!listed) others.push_back(SimulatedIde::Of(row));
+        // Every installation the wizard lists has the Delphi compiler (it hooks onto each one's at start-up).
+        if (!listed) others.push_back(SimulatedIde::Of(row).WithTools({L"dcc32.exe"}));
     }
     if (static_cast<int>(others.size()) < wanted)
         throw Exception(L"the release table has fewer rows than the " + std::to_wstring(options.Ides) + L" IDEs asked for");

@@ -26,6 +26,7 @@
 #include "BenchTable.h"
 #include "OutsideWindow.h"
 #include "TestSupport.h"
+#include "WizardHarness.h"
 #include "ide/BDSInstallation.h"
 #include "ide/BorRADToolInstallations.h"
 #include "ide/InstallationSnapshot.h"
@@ -74,6 +75,15 @@ void StartUp(int ides, std::vector<TRow>& rows) {
             L" version keys): RegOpenKeyExW " + std::to_wstring(counter.Count(L"RegOpenKeyExW")) + L" (" +
             Fixed(static_cast<double>(counter.Count(L"RegOpenKeyExW")) / ides) + L" per IDE), RegCreateKeyExW " +
             std::to_wstring(counter.Count(L"RegCreateKeyExW")) + L"; " + counter.Summary(ides));
+    }
+    {
+        TestSupport::ConfigIniBesideExecutable ini(std::string("[TIPO]\r\nPACOTE=Cloud\r\n"));
+        TCallCounter counter;
+        TestSupport::WizardHarness harness;
+        const std::unique_ptr<TfrmPrincipal> frm = harness.Open();
+        Say(L"  the window's creation, discovery included: RegOpenKeyExW " + std::to_wstring(counter.Count(L"RegOpenKeyExW")) +
+            L" (" + Fixed(static_cast<double>(counter.Count(L"RegOpenKeyExW")) / ides) + L" per IDE); " +
+            counter.Summary(ides));
     }
 
     auto timed = [](const std::wstring& exe, const std::wstring& arguments) {

@@ -45,6 +45,17 @@ double TOutsideProgram::WaitUntilAnswering(double startedAt, DWORD timeoutMs) {
             DWORD_PTR result = 0;
             if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result)) return NowMs() - startedAt;
         }
+        if (HWND box = MessageBoxWindow()) {
+            std::wstring text;
+            EnumChildWindows(
+                box,
+                [](HWND h, LPARAM p) CALLBACK -> BOOL {
+                    *reinterpret_cast<std::wstring*>(p) += L" " + TextOf(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&text));
+            throw Exception(L"the program shows a message box before its window answers:" + text);
+        }
         if (WaitForSingleObject(FProcess.get(), 1) == WAIT_OBJECT_0) throw Exception(L"the program ended before its window answered");
     }
     throw Exception(L"the program's window did not answer within the time allowed");
