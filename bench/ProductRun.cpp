@@ -1,18 +1,23 @@
 #include "ProductRun.h"
 
 #include "BenchTable.h"
+#include "RecordingRunObserver.h"
 #include "TestSupport.h"
-#include "WizardHarness.h"
 #include "ide/BorRADToolInstallation.h"
+#include "ide/BorRADToolInstallations.h"
+#include "install/InstallationRun.h"
 #include "packaging/DCC32.h"
 #include "platform/FileSystem.h"
 
 namespace Bench {
 
+// The run object itself, as the window and the command line drive it, reporting to an observer that only
+// records.
 struct TProductRun::TState {
-    TestSupport::ConfigIniBesideExecutable Ini{std::string("[TIPO]\r\nPACOTE=Cloud\r\n")};
-    TestSupport::WizardHarness Harness;
-    std::unique_ptr<TfrmPrincipal> Form;
+    TBorRADToolInstallations Installations;
+    TestSupport::RecordingRunObserver Observer;
+    TInstallationRun Run{Observer};
+    TInstallChoices Choices;
     double CompileStart = 0;
     int LinesAtStart = 0;
 };
@@ -28,37 +33,31 @@ int LinesOf(const std::wstring& path) {
 }  // namespace
 
 TProductRun::TProductRun(const TMachine& machine) : FMachine(machine), F(std::make_unique<TState>()) {
-    F->Form = F->Harness.Open();
-    TfrmPrincipal& frm = *F->Form;
-    using K = ui::TWizardButtonKind;
-    frm.Wizard->Button(K::bkNext)->Click();
-    frm.edtDiretorio->SetText(machine.ProductRoot());
-    int line = -1;
-    for (int i = 0; i < frm.chkDelphiVersion->Count(); ++i)
-        if (frm.chkDelphiVersion->Item(i) == L"Delphi 10.3 Rio") line = i;
-    if (line < 0) {
-        std::wstring seen;
-        for (int i = 0; i < frm.chkDelphiVersion->Count(); ++i) seen += L" [" + frm.chkDelphiVersion->Item(i) + L"]";
-        for (const auto& box : F->Harness.Dialogs->Boxes) seen += L" box: " + box.Text;
-        throw Exception(L"no Delphi 10.3 Rio line:" + seen);
+    for (int i = 0; i < F->Installations.Count(); ++i) F->Run.InstallCompilerHooks(F->Installations.Installations(i));
+    F->Choices.Kind = TTipoInstalacao::Cloud;
+    F->Choices.RootFolder = machine.ProductRoot();
+    F->Choices.RemoveOld = true;
+    int found = -1;
+    std::wstring seen;
+    for (int i = 0; i < F->Installations.Count(); ++i) {
+        const std::wstring& name = F->Installations.Installations(i).Release().DisplayName;
+        if (name == L"Delphi 10.3 Rio") found = i;
+        seen += L" [" + name + L"]";
     }
-    frm.chkDelphiVersion->SetChecked(line, true);
-    frm.cmbPlatform->SetItemIndex(0);
-    frm.ckbRemoverArquivosAntigos->SetChecked(true);
-    frm.Wizard->Button(K::bkNext)->Click();
-    if (frm.Wizard->ActivePage() != frm.wzPageInstalation) throw Exception(L"the Installation page did not open");
+    if (found < 0) throw Exception(L"no Delphi 10.3 Rio installation:" + seen);
+    F->Choices.Versions = {{found, L"Delphi 10.3 Rio"}};
 
     // The compiler's time, from the moment the tool starts it to the moment it has ended, and the log lines it
     // writes meanwhile.
-    TDCC32& tool = frm.RadToolInstall()->Installations(frm.InstallationOfLine(line)).DCC32();
+    TDCC32& tool = F->Installations.Installations(found).DCC32();
     auto before = tool.OnBeforeExecute();
     tool.SetOnBeforeExecute([this, before](TBorlandCommandLineTool& sender) {
         if (before) before(sender);
         F->CompileStart = NowMs();
-        F->LinesAtStart = LinesOf(F->Form->LogGenerator());
+        F->LinesAtStart = LinesOf(LogFile());
     });
     tool.SetOnAfterExecute([this](TBorlandCommandLineTool&) {
-        FCompilerLines += LinesOf(F->Form->LogGenerator()) - F->LinesAtStart;
+        FCompilerLines += LinesOf(LogFile()) - F->LinesAtStart;
         FCompilerMs += NowMs() - F->CompileStart;
     });
 }
@@ -70,18 +69,16 @@ double TProductRun::Run(const std::function<void()>& beforeStart) {
     if (beforeStart) beforeStart();
     FCompilerMs = 0;
     FCompilerLines = 0;
-    TfrmPrincipal& frm = *F->Form;
     const double start = NowMs();
-    frm.btnInstalar->Click();
+    F->Run.RunInstallation(F->Installations, F->Choices);
     const double total = NowMs() - start;
-    if (frm.CountErros() != 0 || !frm.InstacaoConcluida()) throw Exception(L"the run failed; see " + frm.LogGenerator());
-    FRunLines = LinesOf(frm.LogGenerator()) - FCompilerLines;
-    frm.Wizard->SetActivePage(frm.wzPageInstalation);
+    if (F->Run.CountErros() != 0 || !F->Run.InstacaoConcluida()) throw Exception(L"the run failed; see " + LogFile());
+    FRunLines = LinesOf(LogFile()) - FCompilerLines;
     return total;
 }
 
-std::wstring TProductRun::LibraryFolder() const { return F->Form->DirLibrary(); }
-std::wstring TProductRun::PackageFolder() const { return F->Form->DirPackage(); }
-std::wstring TProductRun::LogFile() const { return F->Form->LogGenerator(); }
+std::wstring TProductRun::LibraryFolder() const { return F->Run.Target().vDirLibrary; }
+std::wstring TProductRun::PackageFolder() const { return F->Run.Target().vDirPackage; }
+std::wstring TProductRun::LogFile() const { return F->Run.Target().vLogGenerator; }
 
 }  // namespace Bench
