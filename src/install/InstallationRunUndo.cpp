@@ -6,6 +6,7 @@
 #include "ide/BorRADToolInstallations.h"
 #include "ide/InstallationSnapshot.h"
 #include "install/InstallationRun.h"
+#include "install/LibraryOutputs.h"
 #include "install/RunningIde.h"
 #include "install/UndoLog.h"
 #include "platform/MessageWait.h"
@@ -13,16 +14,21 @@
 void TInstallationRun::BeginVersionSnapshot() {
     FErrorsBeforeVersion = FCountErros;
     const std::unique_ptr<TStringList> packages = BuildPackageList(FChoices.Kind, FTarget.vVersionNumber);
+    TBorRADToolInstallation& installation = CurrentInstallation();
+    // The package project files and, of the library folder, only what the compiler writes there: files of
+    // earlier runs that this run cannot change are neither read nor copied.
     std::vector<std::wstring> files;
     for (const auto& entry : *packages) files.push_back(FTarget.vDirPackage + entry);
-    TBorRADToolInstallation& installation = CurrentInstallation();
+    for (auto& output : LibraryOutputs(*packages, FTarget.vDirRoot, FTarget.vDirPackage, FTarget.vDirLibrary,
+                                       installation.Release().LibSuffixAuto))
+        files.push_back(std::move(output));
     const TSnapshotHeader header{FRunId, FTarget.DisplayName, installation.IDEVersionNumberStr(), FChoices.PlatformText};
     // Raises before the run changes anything: a version that could not be undone is not installed.
     // Off the window's thread, which keeps answering while the IDE's files and keys are copied.
     MessageWait::RunWhilePumping([&] {
         FVersionSnapshot = std::make_unique<TSnapshotRecorder>(
             FTarget.vLogGenerator, header,
-            TSnapshotScope::ForInstallation(installation, std::move(files), {FTarget.vDirLibrary}));
+            TSnapshotScope::ForInstallation(installation, std::move(files), {}));
     });
 }
 

@@ -550,3 +550,46 @@ TEST(InstallationSnapshot, TheSnapshotOfAMegabyteEnvOptionsHoldsOneCopyOfItAndAF
     EXPECT_TRUE(outcome.Applied);
     EXPECT_TRUE(TestSupport::ReadFileBytes(ide.EnvOptionsPath()) == envOptions);
 }
+
+// A scope of single files in a folder, as a run names what it can change there: a file the run deletes, one it
+// writes over and one it makes are given back byte for byte; the folder's other files are not read, not copied
+// and not touched by the undo, even when they changed meanwhile.
+TEST(InstallationSnapshot, NamedFilesOfAFolderAreGivenBackByteForByteAndItsOtherFilesAreLeftAlone) {
+    TestSupport::TempFolder root(L"undo named");
+    SimulatedIde ide(SimulatedIde::Bds(20));
+    auto installation = Open(ide);
+    const std::wstring library = root / L"Lib\\Delphi\\LibD26";
+    const std::wstring deleted = library + L"\\TOld.bpl", rewritten = library + L"\\QZUnit.dcu",
+                       made = library + L"\\QZNew.dcu", other = library + L"\\QZOther.dcu";
+    TestSupport::WriteFileBytes(deleted, std::string("an earlier binary\0with a NUL and \xff bytes", 40));
+    TestSupport::WriteFileBytes(rewritten, "old compiled unit");
+    TestSupport::WriteFileBytes(other, "another package's unit");
+    const TMachineState before = Machine(ide, root.Path());
+
+    const TSnapshotScope scope = TSnapshotScope::ForInstallation(*installation, {deleted, rewritten, made}, {});
+    TSnapshotRecorder recorder(root / L"Log\\14032019093015.log", Header(*installation), scope);
+    ASSERT_TRUE(DeleteFileW(deleted.c_str()));
+    TestSupport::WriteFileBytes(rewritten, "new compiled unit");
+    TestSupport::WriteFileBytes(made, "a unit the run made");
+    recorder.Finish();
+
+    const TSnapshotFile file = TSnapshotFile::Load(recorder.FileName());
+    ASSERT_EQ(1u, file.Snapshots().size());
+    std::vector<std::wstring> files;
+    for (const TSnapshotEntry& entry : file.Snapshots()[0].Entries)
+        if (entry.Place.Kind == TPlaceKind::pkFile) files.push_back(entry.Place.Path);
+    std::sort(files.begin(), files.end());
+    std::vector<std::wstring> expected = {deleted, rewritten, made};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, files);
+
+    // Changed after the run by someone else: not the undo's business.
+    TestSupport::WriteFileBytes(other, "another package's unit, compiled again");
+    const TUndoOutcome outcome = UndoSnapshots(TSnapshotUndo::LatestRun(root / L"Log"), TUndoConflicts::ucStop);
+    EXPECT_TRUE(outcome.Applied);
+    EXPECT_TRUE(outcome.Conflicts.empty());
+    TMachineState after = Machine(ide, root.Path());
+    EXPECT_EQ("another package's unit, compiled again", after.Root[L"Lib\\Delphi\\LibD26\\QZOther.dcu"]);
+    after.Root[L"Lib\\Delphi\\LibD26\\QZOther.dcu"] = "another package's unit";
+    ExpectSame(before, after);
+}

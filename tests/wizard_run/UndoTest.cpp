@@ -14,6 +14,8 @@
 #include "TestSupport.h"
 #include "ide/BorRADToolInstallations.h"
 #include "ide/IdeReleaseTable.h"
+#include "ide/InstallationSnapshot.h"
+#include "ide/SnapshotUndo.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
 
@@ -259,4 +261,53 @@ TEST(WizardUndo, AfterAFailedVersionTheRunOffersToUndoIt) {
     ASSERT_EQ(2u, logs.size());
     ExpectUndoAtEnd(logs[0]);
     EXPECT_EQ(L"Abortando... Ocorreram erros na compilação dos pacotes.", ReadLog(logs[1]).back());
+}
+
+// The library folder holds what earlier runs left: the binaries this run compiles again and files it cannot
+// change (other packages' units, the user's notes). The snapshot keeps only what the compile writes, so the
+// others are neither copied nor watched, and the undo still gives back the whole folder byte for byte: the old
+// binaries as they were, the new units removed, the other files untouched.
+TEST(WizardUndo, TheSnapshotTakesWhatTheCompileWritesAndTheUndoGivesTheLibraryFolderBackByteForByte) {
+    ProductFolder product;
+    SimulatedIde rio(Installed(SimulatedIde::Bds(20)));
+    const std::wstring library = product / L"Lib\\Delphi\\LibD26";
+    WriteFileBytes(library + L"\\TCloudTarvex.bpl", "the binary of an earlier run");
+    WriteFileBytes(library + L"\\QZTarvexGrid.dcu", "a unit of an earlier run");
+    const std::vector<std::wstring> others = {library + L"\\QZOldUnit.dcu", library + L"\\TUniTarvex26.bpl",
+                                              library + L"\\notas.txt", library + L"\\sub\\QZTarvexGrid.dcu"};
+    for (const auto& other : others) WriteFileBytes(other, "left by someone else: " + Text::ToUtf8(other));
+    const TState before = Capture({&rio}, product);
+
+    Runner r(TTipoInstalacao::Cloud);
+    r.Choose(product.Root(), {L"Delphi 10.3 Rio"}, bpWin32);
+    r.Go();
+    ASSERT_TRUE(r.Run.InstacaoConcluida());
+    EXPECT_NE(ReadFileBytes(library + L"\\TCloudTarvex.bpl"), "the binary of an earlier run");
+    EXPECT_TRUE(FileSystem::FileExists(library + L"\\QZTarvexReg.dcu"));
+
+    const std::vector<std::wstring> logs = product.LogFiles();
+    ASSERT_EQ(1u, logs.size());
+    const TSnapshotFile file = TSnapshotFile::Load(TSnapshotFile::PathForLog(logs[0]));
+    ASSERT_EQ(1u, file.Snapshots().size());
+    const TInstallationSnapshot& snapshot = file.Snapshots()[0];
+    EXPECT_TRUE(snapshot.Scope.Folders.empty());
+    auto named = [](const std::vector<std::wstring>& paths, const std::wstring& path) {
+        return std::any_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return Text::SameText(p, path); });
+    };
+    for (const wchar_t* output : {L"\\TCloudTarvex.bpl", L"\\TCloudTarvex.dcp", L"\\QZTarvexGrid.dcu", L"\\QZTarvexReg.dcu"})
+        EXPECT_TRUE(named(snapshot.Scope.Files, library + output)) << Text::ToUtf8(output);
+    size_t copies = 0;
+    for (const TSnapshotEntry& entry : snapshot.Entries) {
+        EXPECT_FALSE(named(others, entry.Place.Path)) << Text::ToUtf8(entry.Place.Path);
+        copies += entry.Copy.empty() ? 0 : 1;
+    }
+    for (const auto& other : others) EXPECT_FALSE(named(snapshot.Scope.Files, other)) << Text::ToUtf8(other);
+    // The two binaries the compile wrote over, and EnvOptions.proj: nothing else was copied.
+    EXPECT_EQ(3u, copies);
+    EXPECT_EQ(3u, FileSystem::ListEntries(file.CopiesFolderOf(snapshot) + L"\\*.*").size() - 2);
+
+    const TUndoOutcome outcome = UndoSnapshots(TSnapshotUndo::LatestRun(product / L"Log"), TUndoConflicts::ucStop);
+    EXPECT_TRUE(outcome.Applied);
+    EXPECT_TRUE(outcome.Conflicts.empty());
+    ExpectSame(before, Capture({&rio}, product));
 }
