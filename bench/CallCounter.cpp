@@ -1,6 +1,7 @@
 #include "CallCounter.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +98,9 @@ QZ_COUNTED(LSTATUS, RegQueryInfoKeyW,
 QZ_COUNTED(LSTATUS, RegDeleteValueW, (HKEY a, LPCWSTR b), (a, b), )
 QZ_COUNTED(LSTATUS, RegDeleteTreeW, (HKEY a, LPCWSTR b), (a, b), )
 QZ_COUNTED(LSTATUS, RegDeleteKeyExW, (HKEY a, LPCWSTR b, REGSAM c, DWORD d), (a, b, c, d), )
+QZ_COUNTED(HRESULT, SHGetFolderPathW, (HWND a, int b, HANDLE c, DWORD d, LPWSTR e), (a, b, c, d, e), )
+QZ_COUNTED(DWORD, ExpandEnvironmentStringsW, (LPCWSTR a, LPWSTR b, DWORD c), (a, b, c), )
+QZ_COUNTED(LPWCH, GetEnvironmentStringsW, (), (), )
 QZ_COUNTED(LRESULT, SendMessageW, (HWND a, UINT b, WPARAM c, LPARAM d), (a, b, c, d), )
 QZ_COUNTED(BOOL, PostMessageW, (HWND a, UINT b, WPARAM c, LPARAM d), (a, b, c, d), )
 QZ_COUNTED(BOOL, PeekMessageW, (LPMSG a, HWND b, UINT c, UINT d, UINT e), (a, b, c, d, e), )
@@ -128,7 +132,8 @@ std::vector<THook>& Hooks() {
         QZ_HOOK(RegQueryInfoKeyW), QZ_HOOK(RegDeleteValueW),   QZ_HOOK(RegDeleteTreeW),
         QZ_HOOK(RegDeleteKeyExW),  QZ_HOOK(SendMessageW),      QZ_HOOK(PostMessageW),
         QZ_HOOK(PeekMessageW),     QZ_HOOK(DispatchMessageW),  QZ_HOOK(UpdateWindow),
-        QZ_HOOK(InvalidateRect),   QZ_HOOK(MsgWaitForMultipleObjects), QZ_HOOK(MsgWaitForMultipleObjectsEx),
+        QZ_HOOK(InvalidateRect),   QZ_HOOK(SHGetFolderPathW),  QZ_HOOK(ExpandEnvironmentStringsW),
+        QZ_HOOK(GetEnvironmentStringsW),   QZ_HOOK(MsgWaitForMultipleObjects), QZ_HOOK(MsgWaitForMultipleObjectsEx),
     };
     return hooks;
 }

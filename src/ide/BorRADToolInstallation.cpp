@@ -10,14 +10,19 @@
 namespace {
 const wchar_t kUnknownPlatform[] = L"This installation cannot generate binaries for an unknown platform";
 
-// Appends the text values of root\path as name=value pairs; a missing key adds nothing.
-void AppendTextValues(TStringList& list, HKEY root, std::wstring_view path) {
-    auto key = RegKey::TryOpen(root, path, RegAccess::Read);
-    if (!key) return;
-    for (const auto& value : key->Values()) {
+// Appends the text values of a key as name=value pairs.
+void AppendTextValues(TStringList& list, const RegKey& key) {
+    for (const auto& value : key.Values()) {
         if (value.Type != REG_SZ && value.Type != REG_EXPAND_SZ && value.Type != REG_BINARY) continue;
         list.Add(value.Name + L"=" + value.AsText());
     }
+}
+
+// Appends the text values of the key's subkey "Globals", then those of the key itself; a missing "Globals"
+// adds nothing.
+void AppendGlobalsThenKey(TStringList& list, const RegKey& key) {
+    if (const auto globals = key.TryOpenChild(L"Globals", RegAccess::Read)) AppendTextValues(list, *globals);
+    AppendTextValues(list, key);
 }
 }  // namespace
 
@@ -36,14 +41,18 @@ void TBorRADToolInstallation::LoadCommonInformation() {
 
 void TBorRADToolInstallation::LoadIdeInformation() {
     const std::wstring key = FConfigDataLocation;
-    const std::wstring globalsKey = Text::ExcludeTrailingPathDelimiter(key) + L"\\Globals";
+    const std::wstring path = Text::ExcludeTrailingPathDelimiter(key);
 
-    // Per-user before machine, "Globals" before the key itself: the first entry of a name wins.
+    // Per-user before machine, "Globals" before the key itself: the first entry of a name wins. Each version
+    // key is opened once and "Globals" from it (a full path costs several opens under WOW64's 32-bit view); the
+    // per-user key is the one ConfigData holds open when it lives under HKEY_CURRENT_USER.
     FGlobals.Clear();
-    AppendTextValues(FGlobals, HKEY_CURRENT_USER, globalsKey);
-    AppendTextValues(FGlobals, HKEY_CURRENT_USER, key);
-    AppendTextValues(FGlobals, HKEY_LOCAL_MACHINE, globalsKey);
-    AppendTextValues(FGlobals, HKEY_LOCAL_MACHINE, key);
+    if (FRootKey == HKEY_CURRENT_USER)
+        AppendGlobalsThenKey(FGlobals, FConfigData->Key());
+    else if (const auto user = RegKey::TryOpen(HKEY_CURRENT_USER, path, RegAccess::Read))
+        AppendGlobalsThenKey(FGlobals, *user);
+    if (const auto machine = RegKey::TryOpen(HKEY_LOCAL_MACHINE, path, RegAccess::Read))
+        AppendGlobalsThenKey(FGlobals, *machine);
 
     size_t slash = key.rfind(L'\\');
     std::wstring versionName = slash == std::wstring::npos ? key : key.substr(slash + 1);

@@ -23,8 +23,8 @@ struct TSnapshotScope {
     std::vector<std::wstring> RegistrySections;
     // Full paths of single files, present or not (EnvOptions.proj, the package project files).
     std::vector<std::wstring> Files;
-    // Full paths of folders, present or not, each kept with every file and folder below it (the library
-    // output folder).
+    // Full paths of folders, present or not, each kept with every file and folder below it. An installation run
+    // names the files it can change instead (a folder of earlier runs' files would cost a copy of each).
     std::vector<std::wstring> Folders;
 
     // The scope of a run on the installation: its per-user key with SnapshotRegistrySections(), its

@@ -112,7 +112,15 @@ void RegKey::DeleteTree(HKEY root, std::wstring_view path, RegView view) {
 std::wstring RegKey::Describe() const { return RootKeyName(FRoot) + L"\\" + FPath; }
 
 std::optional<RegKey> RegKey::TryOpenChild(std::wstring_view subPath, RegAccess access) const {
-    return TryOpen(FRoot, JoinPath(FPath, Normalize(subPath)), access, FView);
+    // Opened from this key's handle, not from the root again: under the 32-bit view a full path costs an open per
+    // component (and the redirection's look-ups) where a relative one costs one.
+    const std::wstring sub = Normalize(subPath);
+    const std::wstring path = JoinPath(FPath, sub);
+    HKEY key = nullptr;
+    const LONG rc = RegOpenKeyExW(FKey.get(), sub.c_str(), 0, AccessMask(access, FView), &key);
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    if (rc != ERROR_SUCCESS) THROW_REGISTRY(rc, "RegOpenKeyExW", FRoot, path);
+    return RegKey(FRoot, path, FView, key);
 }
 
 RegKey RegKey::CreateChild(std::wstring_view subPath) const { return Create(FRoot, JoinPath(FPath, Normalize(subPath)), FView); }
