@@ -67,15 +67,6 @@ void StartUp(int ides, std::vector<TRow>& rows) {
         Say(L"  first page: " + std::to_wstring(windows) + L" windows (" + productShape + L")");
         if (productShape != floorShape) throw Exception(L"the floor's windows differ from the product's: " + floorShape);
     }
-    if (GetEnvironmentVariableW(L"QZ_REGTRACE", nullptr, 0)) {
-        SetEnvironmentVariableW(L"WINEDEBUG", L"+reg");
-        {
-            TOutsideProgram program(product);
-            (void)program.WaitUntilAnswering(program.StartedAt());
-        }
-        SetEnvironmentVariableW(L"WINEDEBUG", L"-all");
-        Say(L"TRACE END");
-    }
     // Where the product's discovery goes: the same scan in this process, counted.
     {
         TCallCounter counter;
