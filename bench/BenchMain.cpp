@@ -277,7 +277,8 @@ void Unattended(std::vector<TRow>& rows) {
     const std::wstring root = Text::ExcludeTrailingPathDelimiter(machine.ProductRoot());
     auto install = [&](const std::wstring& versions) {
         machine.Reset();
-        TOutsideProgram program(exe, L"/VERYSILENT /VERSIONS=" + versions + L" \"/DIR=" + root + L"\"");
+        TOutsideProgram program(exe, L"/VERYSILENT /VERSIONS=" + versions + L" \"/DIR=" + root + L"\"",
+                                TOutsideProgram::TOutput::Discarded);
         if (WaitForSingleObject(program.Process(), 300000) != WAIT_OBJECT_0) throw Exception(L"the installation did not end");
         const double ms = NowMs() - program.StartedAt();
         DWORD code = 1;

@@ -8,15 +8,24 @@
 
 namespace Bench {
 
-TOutsideProgram::TOutsideProgram(const std::wstring& exe, const std::wstring& arguments) {
+TOutsideProgram::TOutsideProgram(const std::wstring& exe, const std::wstring& arguments, TOutput output) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     const std::wstring folder = Text::ExtractFileDir(exe);
+    unique_handle nul;
+    if (output == TOutput::Discarded) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        nul.reset(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, 0, nullptr));
+        THROW_LAST_ERROR_IF(nul.get() == INVALID_HANDLE_VALUE, "CreateFileW", L"NUL");
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = si.hStdOutput = si.hStdError = nul.get();
+    }
     FStartedAt = NowMs();
-    THROW_LAST_ERROR_IF(!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        folder.c_str(), &si, &pi),
+    THROW_LAST_ERROR_IF(!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, output == TOutput::Discarded,
+                                        0, nullptr, folder.c_str(), &si, &pi),
                         "CreateProcessW", exe);
     FProcess.reset(pi.hProcess);
     CloseHandle(pi.hThread);

@@ -15,8 +15,10 @@ namespace Bench {
 
 class TOutsideProgram {
 public:
-    // Starts exe (in its own folder) with the given arguments.
-    explicit TOutsideProgram(const std::wstring& exe, const std::wstring& arguments = L"");
+    enum class TOutput { Shared, Discarded };
+    // Starts exe (in its own folder) with the given arguments; with Discarded its standard output and error go
+    // to NUL instead of the bench's output (a console program's lines).
+    explicit TOutsideProgram(const std::wstring& exe, const std::wstring& arguments = L"", TOutput output = TOutput::Shared);
     // Closes the main window and waits for the program; ends it only if it does not close within 30 s.
     ~TOutsideProgram();
     TOutsideProgram(const TOutsideProgram&) = delete;
