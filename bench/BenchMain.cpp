@@ -186,8 +186,8 @@ TFairRunPlan FairPlan(TProductRun& product, size_t envBytes, const TestSupport::
     plan.LibraryFolder = product.LibraryFolder();
     plan.SnapshotFiles = {plan.EnvOptionsPath, folder / L"Package.dpk"};
     for (const auto& output : outputs) plan.SnapshotFiles.push_back(output);
-    Say(L"  fair floor: EnvOptions.proj " + std::to_wstring(plan.EnvOptionsReads) + L" reads and " +
-        std::to_wstring(plan.EnvOptionsWrites) + L" rewrites, " + std::to_wstring(plan.RegistryWrites) +
+    Say(L"  fair floor: EnvOptions.proj " + std::to_wstring(plan.EnvOptionsReads) + L" reads, " +
+        std::to_wstring(plan.EnvOptionsWrites) + L" rewrites and " + std::to_wstring(plan.EnvOptionsStamps) + L" stamps, " + std::to_wstring(plan.RegistryWrites) +
         L" registry writes and " + std::to_wstring(plan.RegistryDeletes) + L" deletes, " + std::to_wstring(plan.LogOpens) +
         L" log appends (" + std::to_wstring(plan.LogLines) + L" lines), " + std::to_wstring(plan.SnapshotFiles.size()) +
         L" files digested twice and copied, " + std::to_wstring(plan.Launches.size()) + L" compiler launches");

@@ -45,6 +45,10 @@ std::wstring FileKind(LPCWSTR path) {
 }
 
 bool Writes(DWORD access) { return access & (GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_ALL); }
+bool ReadsData(DWORD access) { return access & (GENERIC_READ | FILE_READ_DATA | GENERIC_ALL); }
+
+// "write", "read", or "stamp" for an open that only reads the file's attributes (size and times).
+const wchar_t* OpenKind(DWORD access) { return Writes(access) ? L" write" : ReadsData(access) ? L" read" : L" stamp"; }
 
 #define QZ_COUNTED(ret, name, params, args, extra)                   \
     ret(WINAPI* Original_##name) params = nullptr;                   \
@@ -55,7 +59,7 @@ bool Writes(DWORD access) { return access & (GENERIC_WRITE | FILE_WRITE_DATA | F
     }
 
 QZ_COUNTED(HANDLE, CreateFileW, (LPCWSTR a, DWORD b, DWORD c, LPSECURITY_ATTRIBUTES d, DWORD e, DWORD f, HANDLE g),
-           (a, b, c, d, e, f, g), Note(L"CreateFileW " + FileKind(a) + (Writes(b) ? L" write" : L" read")))
+           (a, b, c, d, e, f, g), Note(L"CreateFileW " + FileKind(a) + OpenKind(b)))
 QZ_COUNTED(BOOL, ReadFile, (HANDLE a, LPVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e), (a, b, c, d, e), )
 QZ_COUNTED(BOOL, WriteFile, (HANDLE a, LPCVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e), (a, b, c, d, e), )
 QZ_COUNTED(BOOL, FlushFileBuffers, (HANDLE a), (a), )

@@ -16,8 +16,9 @@ public:
     TCallCounter(const TCallCounter&) = delete;
     TCallCounter& operator=(const TCallCounter&) = delete;
 
-    // Calls by function name, and files opened by what they are ("CreateFileW EnvOptions.proj write",
-    // "CreateFileW .log", "CreateFileW undo copy"...), since the counter was made or last cleared.
+    // Calls by function name, and files opened by what they are and how ("CreateFileW EnvOptions.proj write",
+    // "... read", "... stamp" for an open that reads only size and times; "CreateFileW log write", "CreateFileW undo
+    // copy read"...), since the counter was made or last cleared.
     std::map<std::wstring, long> Counts() const;
     long Count(const std::wstring& name) const;
     void Clear();

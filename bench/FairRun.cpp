@@ -120,8 +120,11 @@ HKEY CreateKey(const std::wstring& path) {
 
 TFairRunPlan PlanFromCounts(const TCallCounter& counted, int logLines) {
     TFairRunPlan plan;
+    // A rewrite opens a temporary file beside it for writing; the snapshot reads the file once before the run
+    // and once after, which the floor does as its own snapshot.
     plan.EnvOptionsWrites = counted.Count(L"CreateFileW EnvOptions.proj write");
-    plan.EnvOptionsReads = std::max(0L, counted.Count(L"CreateFileW EnvOptions.proj read") - plan.EnvOptionsWrites);
+    plan.EnvOptionsReads = std::max(0L, counted.Count(L"CreateFileW EnvOptions.proj read") - 2);
+    plan.EnvOptionsStamps = counted.Count(L"CreateFileW EnvOptions.proj stamp");
     plan.RegistryWrites = counted.Count(L"RegSetValueExW");
     plan.RegistryDeletes = counted.Count(L"RegDeleteValueW") + counted.Count(L"RegDeleteTreeW") + counted.Count(L"RegDeleteKeyExW");
     plan.LogOpens = std::max(1L, counted.Count(L"CreateFileW log write"));
@@ -168,6 +171,10 @@ void FairRun(const TFairRunPlan& plan) {
     }
     for (int i = 0; i < plan.RegistryDeletes; ++i) RegDeleteValueW(library, L"Search Path");
     RegCloseKey(library);
+    for (int i = 0; i < plan.EnvOptionsStamps; ++i) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        (void)GetFileAttributesExW(plan.EnvOptionsPath.c_str(), GetFileExInfoStandard, &data);
+    }
     for (int i = 0; i < plan.EnvOptionsReads; ++i) (void)ReadAll(plan.EnvOptionsPath);
     for (int i = 0; i < plan.EnvOptionsWrites; ++i) {
         std::string bytes = ReadAll(plan.EnvOptionsPath);

@@ -20,6 +20,7 @@ struct TFairRunPlan {
     // Files the snapshot digests before and after the run, copying those that exist before.
     std::vector<std::wstring> SnapshotFiles;
     int EnvOptionsReads = 0;    // whole reads of EnvOptions.proj that do not rewrite it
+    int EnvOptionsStamps = 0;   // looks at its size and last-write time
     int EnvOptionsWrites = 0;   // rewrites: read, change, write a temporary file, rename it over the file
     int RegistryWrites = 0;     // values set
     int RegistryDeletes = 0;    // values and keys deleted

@@ -36,7 +36,11 @@ TOutsideProgram::~TOutsideProgram() {
     if (WaitForSingleObject(FProcess.get(), 0) == WAIT_OBJECT_0) return;
     if (HWND box = MessageBoxWindow()) PostMessageW(box, WM_CLOSE, 0, 0);
     if (HWND main = MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(FProcess.get(), 30000) != WAIT_OBJECT_0) {
+    // The wizard asks whether to leave (Cancel's question): Yes.
+    const ULONGLONG end = GetTickCount64() + 30000;
+    while (WaitForSingleObject(FProcess.get(), 20) == WAIT_TIMEOUT && GetTickCount64() < end)
+        if (HWND box = MessageBoxWindow()) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    if (WaitForSingleObject(FProcess.get(), 0) != WAIT_OBJECT_0) {
         Say(L"  the program did not close; ending it");
         TerminateProcess(FProcess.get(), 1);
         WaitForSingleObject(FProcess.get(), 10000);
