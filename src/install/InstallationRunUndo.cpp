@@ -6,22 +6,25 @@
 #include "ide/BorRADToolInstallations.h"
 #include "ide/InstallationSnapshot.h"
 #include "install/InstallationRun.h"
+#include "install/InstalledIdeFacts.h"
 #include "install/LibraryOutputs.h"
 #include "install/RunningIde.h"
 #include "install/UndoLog.h"
 #include "platform/MessageWait.h"
+#include "rtl/Text.h"
 
 void TInstallationRun::BeginVersionSnapshot() {
     FErrorsBeforeVersion = FCountErros;
     const std::unique_ptr<TStringList> packages = BuildPackageList(FChoices.Kind, FTarget.vVersionNumber);
     TBorRADToolInstallation& installation = CurrentInstallation();
-    // The package project files and, of the library folder, only what the compiler writes there: files of
-    // earlier runs that this run cannot change are neither read nor copied.
+    // The package project files and, of the library folder, only what the run writes there (the compiler's
+    // outputs and the IDE's facts): files of earlier runs that this run cannot change are neither read nor copied.
     std::vector<std::wstring> files;
     for (const auto& entry : *packages) files.push_back(FTarget.vDirPackage + entry);
     for (auto& output : LibraryOutputs(*packages, FTarget.vDirRoot, FTarget.vDirPackage, FTarget.vDirLibrary,
                                        installation.Release().LibSuffixAuto))
         files.push_back(std::move(output));
+    files.push_back(Text::IncludeTrailingPathDelimiter(FTarget.vDirLibrary) + InstalledIdeFacts::kFileName);
     const TSnapshotHeader header{FRunId, FTarget.DisplayName, installation.IDEVersionNumberStr(), FChoices.PlatformText};
     // Raises before the run changes anything: a version that could not be undone is not installed.
     // Off the window's thread, which keeps answering while the IDE's files and keys are copied.
