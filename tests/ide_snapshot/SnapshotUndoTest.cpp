@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
 #include "platform/Registry.h"
+#include "platform/Win32Error.h"
 #include "rtl/Json.h"
 #include "rtl/Text.h"
 
@@ -473,7 +474,13 @@ TEST(InstallationSnapshot, AnUndoEndedHalfWayLeavesEachPlaceBeforeOrAfterAndUndo
         std::string outcome;
         for (int wait = 0; wait < 600 && outcome.empty(); ++wait) {
             Sleep(100);
-            if (FileSystem::FileExists(marker)) outcome = TestSupport::ReadFileBytes(marker);
+            if (!FileSystem::FileExists(marker)) continue;
+            // The marker is renamed into place; the rename may still hold it for a moment after it appears.
+            try {
+                outcome = TestSupport::ReadFileBytes(marker);
+            } catch (const Win32Error& e) {
+                if (e.Code() != ERROR_SHARING_VIOLATION) throw;
+            }
         }
         undo.Terminate();
         ASSERT_TRUE(outcome == "stopped" || outcome == "finished") << outcome;
