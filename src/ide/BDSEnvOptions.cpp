@@ -1,11 +1,14 @@
 // EnvOptions.proj of the BDS installations built on MSBuild: one property read or written at a time.
 #include "ide/BDSInstallation.h"
+#include "ide/BDSEvaluatedEnvOptions.h"
 #include "ide/EnvOptionsFile.h"
 #include "ide/EnvironmentVariables.h"
 #include "msbuild/MsBuildProject.h"
 #include "msbuild/MsBuildPropertyEditor.h"
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
+
+#include <vector>
 
 void TBDSInstallation::RequireMsBuild() const {
     // Before MSBuild this names the error as the rsvars.bat query does ("Query of RsVars for ...").
@@ -30,10 +33,17 @@ std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, 
     TEnvOptionsFile& file = EnvOptionsFile();
     const std::wstring& fileName = file.FileName();
 
-    TMsBuildProject project(fileName, file.Document());
-    const std::wstring environmentProj = Text::ExtractFilePath(fileName) + L"environment.proj";
-    if (FileSystem::FileExists(environmentProj))
-        project.AddExtraImport(environmentProj, EnvironmentProjFile(environmentProj).Document());
+    const XmlDocument& document = file.Document();
+    std::wstring environmentProj = Text::ExtractFilePath(fileName) + L"environment.proj";
+    const XmlDocument* environmentDocument = nullptr;
+    uint64_t environmentGeneration = 0;
+    if (FileSystem::FileExists(environmentProj)) {
+        TEnvOptionsFile& extra = EnvironmentProjFile(environmentProj);
+        environmentDocument = &extra.Document();
+        environmentGeneration = extra.Generation();
+    } else {
+        environmentProj.clear();
+    }
 
     // The process environment, with the values the IDE's own table gives those names.
     TStringList environment;
@@ -48,9 +58,32 @@ std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, 
         const std::wstring value = table.Values(name);
         if (!value.empty()) environment[i] = name + L"=" + value;
     }
-    project.SetEnvironmentProperties(environment);
-    if (SupportsPlatform()) project.SetGlobalProperty(L"Platform", PlatformFolderName(APlatform));
-    project.Evaluate();
+    std::vector<std::wstring> entries(environment.begin(), environment.end());
+    const std::wstring platform = SupportsPlatform() ? PlatformFolderName(APlatform) : std::wstring();
+
+    // The several path lists read from an unchanged file come from one evaluation.
+    const bool same = FEvaluated && FEvaluated->FileName == fileName && FEvaluated->Generation == file.Generation() &&
+                      FEvaluated->EnvironmentProj == environmentProj &&
+                      FEvaluated->EnvironmentProjGeneration == environmentGeneration &&
+                      FEvaluated->Platform == platform && FEvaluated->Environment == entries;
+    if (!same) {
+        FEvaluated.reset();  // the old evaluation goes before the new one is made
+        auto project = std::make_unique<TMsBuildProject>(fileName, document);
+        if (environmentDocument) project->AddExtraImport(environmentProj, *environmentDocument);
+        project->SetEnvironmentProperties(environment);
+        if (SupportsPlatform()) project->SetGlobalProperty(L"Platform", platform);
+        project->Evaluate();
+        auto evaluated = std::make_unique<TEvaluatedEnvOptions>();
+        evaluated->FileName = fileName;
+        evaluated->Generation = file.Generation();
+        evaluated->EnvironmentProj = environmentProj;
+        evaluated->EnvironmentProjGeneration = environmentGeneration;
+        evaluated->Environment = std::move(entries);
+        evaluated->Platform = platform;
+        evaluated->Project = std::move(project);
+        FEvaluated = std::move(evaluated);
+    }
+    const TMsBuildProject& project = *FEvaluated->Project;
 
     if (!Raw) return project.PropertyValue(Name);
     const XmlNode* element = project.BoundElement(Name);

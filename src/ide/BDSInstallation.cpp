@@ -1,5 +1,5 @@
 #include "ide/BDSInstallation.h"
-
+#include "ide/BDSEvaluatedEnvOptions.h"
 #include "ide/EnvOptionsFile.h"
 #include "ide/IdeReleaseTable.h"
 #include "packaging/BorlandCommandLineTool.h"

@@ -105,6 +105,10 @@ private:
     // The IDE's environment.proj beside it, which every evaluation imports: kept the same way, only read.
     TEnvOptionsFile& EnvironmentProjFile(const std::wstring& fileName) const;
     mutable std::unique_ptr<TEnvOptionsFile> FEnvironmentProjFile;
+    // The last evaluation a read made, used again by the next read while its inputs are the same (the two files'
+    // documents, the environment handed to it, the platform); every write changes the file's generation.
+    struct TEvaluatedEnvOptions;
+    mutable std::unique_ptr<TEvaluatedEnvOptions> FEvaluated;
 
     std::unique_ptr<TDCCIL> FDCCIL;
     std::unique_ptr<TDCC64> FDCC64;

@@ -1,12 +1,13 @@
 // Compile and install on the BDS installations: their extra tools and the IDE's package cache.
 #include "ide/BDSInstallation.h"
+#include "ide/BDSEvaluatedEnvOptions.h"
 #include "ide/EnvOptionsFile.h"
 #include "packaging/BorlandCommandLineTool.h"
 #include "packaging/DCC32.h"
 #include "platform/Registry.h"
 #include "rtl/Text.h"
 
-TBDSInstallation::~TBDSInstallation() = default;  // where TEnvOptionsFile is known
+TBDSInstallation::~TBDSInstallation() = default;  // where TEnvOptionsFile and the kept evaluation are known
 
 bool TBDSInstallation::BuildDelphiPackage(const std::wstring& PackageName, const std::wstring& BPLPath,
                                           const std::wstring& DCPPath, const std::wstring& ExtraOptions) {

@@ -2,7 +2,19 @@
 
 #include "platform/AtomicFile.h"
 
+#include <atomic>
+
+namespace {
+// Generations are never given twice in the process, whichever file object gives them: a result kept for one
+// document can never be taken for another's, even one of a file object made later for the same file.
+uint64_t NextGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+}  // namespace
+
 void TEnvOptionsFile::Forget() {
+    FGeneration = NextGeneration();
     FStamp.reset();
     FText.reset();
     FReadOnly.reset();
@@ -20,6 +32,7 @@ void TEnvOptionsFile::Refresh() {
                 // made, so that only one of them is held at a time.
                 std::string saved = FText->Bytes(true);
                 FReparse = false;
+                FGeneration = NextGeneration();
                 FText.reset();
                 FText = TProjectFileText::TakeOver(std::move(saved), FFileName);
             }
@@ -38,6 +51,7 @@ void TEnvOptionsFile::Refresh() {
         FTextError = e.Message();
     }
     FStamp = file.Stamp;
+    FGeneration = NextGeneration();
 }
 
 const XmlDocument& TEnvOptionsFile::Document() {
@@ -48,11 +62,13 @@ const XmlDocument& TEnvOptionsFile::Document() {
 TProjectFileText& TEnvOptionsFile::Text() {
     Refresh();
     if (!FText) RAISE(EXmlError, FTextError);
+    FGeneration = NextGeneration();  // the caller may edit the document through it
     return *FText;
 }
 
 void TEnvOptionsFile::Save(bool elementAdded) {
     if (!FText || !FText->Edited()) return;
+    FGeneration = NextGeneration();
     try {
         FStamp = AtomicFile::ReplaceContents(
             FFileName, [this](const std::function<void(std::string_view)>& write) { FText->WriteBytes(write, true); });

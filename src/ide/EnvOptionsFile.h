@@ -5,6 +5,7 @@
 // again. Edits change the loaded text in place, and a save puts the edited bytes in place of the file in one step,
 // after which the loaded text stands for the new file.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ public:
     // On failure the file is left as it was, the edits are dropped and the error is thrown. elementAdded: an edit
     // added an element, which the document shows once the saved bytes are parsed again (on the next use).
     void Save(bool elementAdded);
+    // Changes whenever the document Document() gives may have changed: the file read again, Text() handed out for
+    // editing, a save; never the same for two documents. Results worked out from the document stay valid while it is the same.
+    uint64_t Generation() const { return FGeneration; }
 
 private:
     void Refresh();
@@ -42,4 +46,5 @@ private:
     std::wstring FTextError;
     // A new element was added: the document does not show it until the saved bytes are parsed again.
     bool FReparse = false;
+    uint64_t FGeneration = 0;
 };

@@ -121,7 +121,7 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContents
     }
     TemporaryFile temp(std::move(file), tempPath);
 
-    produce([&](std::string_view bytes) {
+    const auto writeOut = [&](std::string_view bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
             DWORD wrote = 0;
@@ -130,7 +130,25 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContents
             if (wrote == 0) THROW_WIN32(ERROR_WRITE_FAULT, "WriteFile", tempPath);  // no progress: never loop on it
             done += wrote;
         }
+    };
+    // The producer hands its bytes over in many small pieces: they are gathered and written in blocks of up to
+    // kBlock bytes; a piece as large as a block goes out as it is, after what was gathered before it.
+    constexpr size_t kBlock = 64 * 1024;
+    std::string pending;
+    pending.reserve(kBlock);
+    produce([&](std::string_view bytes) {
+        if (pending.size() + bytes.size() <= kBlock) {
+            pending.append(bytes);
+            return;
+        }
+        writeOut(pending);
+        pending.clear();
+        if (bytes.size() >= kBlock)
+            writeOut(bytes);
+        else
+            pending.append(bytes);
     });
+    writeOut(pending);
     THROW_LAST_ERROR_IF(!FlushFileBuffers(temp.Handle()), "FlushFileBuffers", tempPath);
     const TFileStamp written = FileStamp::Of(temp.Handle(), tempPath);
     temp.Close();

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
 
@@ -30,9 +32,22 @@ std::vector<std::wstring> Entries() {
 }
 
 std::vector<std::wstring> ExpandedEntries() {
+    // The expansion depends only on the block itself, which changes only when this process sets a variable: the
+    // expanded entries of the last block read are kept and given again while the block reads the same.
+    static std::mutex guard;
+    static std::vector<std::wstring> lastEntries;
+    static std::vector<std::wstring> lastExpanded;
     std::vector<std::wstring> entries = Entries();
-    for (std::wstring& entry : entries) entry = ExpandVariables(entry);
-    return entries;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (!lastEntries.empty() && entries == lastEntries) return lastExpanded;
+    }
+    std::vector<std::wstring> expanded = entries;
+    for (std::wstring& entry : expanded) entry = ExpandVariables(entry);
+    std::lock_guard<std::mutex> lock(guard);
+    lastEntries = std::move(entries);
+    lastExpanded = expanded;
+    return expanded;
 }
 
 }  // namespace ProcessEnvironment
