@@ -2,6 +2,7 @@
 // the loaded text, no write when nothing changes.
 #include <gtest/gtest.h>
 
+#include "EnvironmentTestSupport.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
 #include "ide/BDSInstallation.h"
@@ -158,4 +159,31 @@ TEST(EnvOptionsFile, EvaluationsSeeTheEnvironmentProjAsItIsOnDisk) {
 
     ASSERT_TRUE(DeleteFileW(environmentProj.c_str()));
     EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"\\Lib");
+}
+
+// Evaluations are kept between reads, and so is the expansion of the process environment: a variable this process
+// sets, even one that only another variable's %reference% names, is seen by the next installation's reads; a
+// write is seen by the next read of the same installation, evaluated and raw, on either platform.
+TEST(EnvOptionsFile, KeptEvaluationsSeeTheProcessEnvironmentAndEveryWrite) {
+    const std::string options = "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+                                "  <PropertyGroup><DelphiLibraryPath>$(QZ_KEPT_OUTER)</DelphiLibraryPath></PropertyGroup>\r\n"
+                                "</Project>\r\n";
+    SimulatedIde ide(SimulatedIde::Bds(20).WithTools({L"dcc32.exe", L"dcc64.exe"}).WithEnvOptionsText(options));
+    ScopedProcessVariable inner(L"QZ_KEPT_INNER", std::wstring(L"C:\\One"));
+    ScopedProcessVariable outer(L"QZ_KEPT_OUTER", std::wstring(L"%QZ_KEPT_INNER%\\Lib"));
+    {
+        TBDSInstallation bds(ide.ConfigDataLocation());
+        EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\One\\Lib");
+        EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin64, false), L"C:\\One\\Lib");
+    }
+    SetEnvironmentVariableW(L"QZ_KEPT_INNER", L"C:\\Two");
+    TBDSInstallation bds(ide.ConfigDataLocation());
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\Two\\Lib");
+
+    bds.WriteEnvOptionsProperty(L"DelphiLibraryPath", L"$(QZ_KEPT_INNER)\\Bin", bpWin32);
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\Two\\Bin");
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, true), L"$(QZ_KEPT_INNER)\\Bin");
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin64, false), L"C:\\Two\\Bin");
+    bds.WriteEnvOptionsProperty(L"DelphiLibraryPath", L"C:\\Three", bpWin64);
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\Three");
 }
