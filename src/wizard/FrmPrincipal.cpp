@@ -39,6 +39,12 @@ TControlArgs At(int left, int top, int width = 0, int height = 0) {
     a.Bounds = {left, top, width, height};
     return a;
 }
+// A control at its place, held to the given edges of its page (it follows them on a small screen).
+TControlArgs At(int left, int top, int width, int height, TAnchors anchors) {
+    TControlArgs a = At(left, top, width, height);
+    a.Anchors = anchors;
+    return a;
+}
 TControlArgs At(int left, int top, const TFontSpec& font) {
     TControlArgs a = At(left, top);
     a.Font = font;
@@ -142,9 +148,8 @@ void TfrmPrincipal::CreateWelcomePage() {
     lbl6 = TLabel::Create(page, {.Common = At(24, 212, green),
                                  .Caption = L"Para se manter atualizado ou adiquirir novos componentes acesse:"});
     lbl7 = TLinkLabel::Create(page, {.Common = At(24, 234, blue), .Caption = BuildSettings::StoreWebAddress});
-    TControlArgs diagnosis = At(24, 290, 157, 25);
-    diagnosis.Anchors = akLeft | akBottom;
-    btnDiagnostico = TButton::Create(page, {.Common = diagnosis, .Caption = L"Diagnóstico", .Accelerator = L'D'});
+    btnDiagnostico = TButton::Create(
+        page, {.Common = At(24, 290, 157, 25, akLeft | akBottom), .Caption = L"Diagnóstico", .Accelerator = L'D'});
 }
 
 void TfrmPrincipal::CreateConfigurationPage() {
@@ -268,30 +273,14 @@ void TfrmPrincipal::CreateInstallationPage() {
     pbProgresso = TProgressBar::Create(page, bar);
     FProgress = std::make_unique<TRunProgress>(*pbProgresso, *lblProgresso);
 
-    TButtonArgs log;
-    log.Common = At(12, 355, 157, 25);
-    log.Common.Anchors = akLeft | akBottom;
-    log.Caption = L"Visualizar Log";
-    btnVisualizarLog = TButton::Create(page, log);
-    TButtonArgs run;
-    run.Common = At(397, 355, 235, 25);
-    run.Common.Anchors = akRight | akBottom;
-    run.Caption = L"Instalar";
-    run.Accelerator = L'I';  // Alt+I, for "Instalar" and "Compilar" alike
-    btnInstalar = TButton::Create(page, run);
-    TButtonArgs support;
-    support.Common = At(175, 355, 105, 25);
-    support.Common.Anchors = akLeft | akBottom;
-    support.Caption = L"Suporte";
-    support.Accelerator = L'S';
-    btnSuporte = TButton::Create(page, support);
-    TButtonArgs failed;
-    failed.Common = At(286, 355, 105, 25);
-    failed.Common.Anchors = akLeft | akBottom;
-    failed.Common.Visible = false;  // shown after a failed run
-    failed.Caption = L"Diagnóstico";
-    failed.Accelerator = L'D';
-    btnDiagnosticoFalha = TButton::Create(page, failed);
+    const TAnchors left = akLeft | akBottom, right = akRight | akBottom;
+    btnVisualizarLog = TButton::Create(page, {.Common = At(12, 355, 157, 25, left), .Caption = L"Visualizar Log"});
+    // Alt+I, for "Instalar" and "Compilar" alike.
+    btnInstalar = TButton::Create(page, {.Common = At(397, 355, 235, 25, right), .Caption = L"Instalar", .Accelerator = L'I'});
+    btnSuporte = TButton::Create(page, {.Common = At(175, 355, 105, 25, left), .Caption = L"Suporte", .Accelerator = L'S'});
+    TControlArgs failed = At(286, 355, 105, 25, left);
+    failed.Visible = false;  // shown after a failed run
+    btnDiagnosticoFalha = TButton::Create(page, {.Common = failed, .Caption = L"Diagnóstico", .Accelerator = L'D'});
     // Entering the page puts the focus on the run button, which Enter presses.
     wzPageInstalation->SetActiveControl(btnInstalar);
     wzPageInstalation->SetDefaultButton(btnInstalar);
@@ -314,9 +303,8 @@ void TfrmPrincipal::CreateFinalizationPage() {
     lbl18 = TLabel::Create(page, {.Common = At(40, 244, green.WithBold()),
                                   .Caption = L"Para se manter atualizado ou adiquirir novos componentes acesse:"});
     lbl19 = TLinkLabel::Create(page, {.Common = At(40, 266, blue), .Caption = BuildSettings::StoreWebAddress});
-    TControlArgs undo = At(40, 310, 157, 25);
-    undo.Anchors = akLeft | akBottom;  // moves up into the free space on a small screen
-    btnDesfazer = TButton::Create(page, {.Common = undo, .Caption = L"Desfazer"});
+    // Held to the bottom: it moves up into the free space on a small screen.
+    btnDesfazer = TButton::Create(page, {.Common = At(40, 310, 157, 25, akLeft | akBottom), .Caption = L"Desfazer"});
 }
 
 void TfrmPrincipal::CreateDiagnosisPage() {
@@ -327,25 +315,12 @@ void TfrmPrincipal::CreateDiagnosisPage() {
     lblDiagnostico = TLabel::Create(
         page, {.Common = At(11, 15, Font().WithColor(Blue)),
                .Caption = L"Problemas encontrados nos pacotes da Tarvexon (marque os que devem ser corrigidos):"});
-    TControlArgs list = At(11, 33, 621, 130);
-    list.Anchors = akLeft | akTop | akRight;
-    chkAchados = TCheckListBox::Create(page, {.Common = list});
-    TMemoArgs memo;
-    memo.Common = At(11, 169, 621, 178);
-    memo.Common.Anchors = akLeft | akTop | akRight | akBottom;
-    mmoDiagnostico = TMemo::Create(page, memo);
-    TButtonArgs back;
-    back.Common = At(12, 355, 157, 25);
-    back.Common.Anchors = akLeft | akBottom;
-    back.Caption = L"Voltar";
-    back.Accelerator = L'V';
-    btnVoltarDiagnostico = TButton::Create(page, back);
-    TButtonArgs fix;
-    fix.Common = At(397, 355, 235, 25);
-    fix.Common.Anchors = akRight | akBottom;
-    fix.Caption = L"Corrigir";
-    fix.Accelerator = L'C';
-    btnCorrigir = TButton::Create(page, fix);
+    chkAchados = TCheckListBox::Create(page, {.Common = At(11, 33, 621, 130, akLeft | akTop | akRight)});
+    mmoDiagnostico = TMemo::Create(page, {.Common = At(11, 169, 621, 178, akLeft | akTop | akRight | akBottom)});
+    btnVoltarDiagnostico =
+        TButton::Create(page, {.Common = At(12, 355, 157, 25, akLeft | akBottom), .Caption = L"Voltar", .Accelerator = L'V'});
+    btnCorrigir =
+        TButton::Create(page, {.Common = At(397, 355, 235, 25, akRight | akBottom), .Caption = L"Corrigir", .Accelerator = L'C'});
     wzPageDiagnostico->SetActiveControl(chkAchados);
     wzPageDiagnostico->SetDefaultButton(btnCorrigir);
 }

@@ -264,7 +264,8 @@ private:
     // The diagnosis of FDiagnosisRoot, listed on the Diagnosis page.
     void Diagnose();
     void AddDiagnosisLine(const std::wstring& Line);
-    // The root folder box's folder (the program's own when blank) in canonical form, if it exists.
+    // The root folder box's folder (the program's own when blank) in canonical form; when it does not exist, says
+    // so in a box and gives nothing.
     std::optional<std::wstring> DiagnosisRootFolder() const;
     void ConnectEvents();
     void BrowseInto(ui::TEdit& box, const std::wstring& text);

@@ -23,20 +23,20 @@ std::optional<std::wstring> TfrmPrincipal::DiagnosisRootFolder() const {
     const std::wstring text = Text::Trim(edtDiretorio->Text()).empty() ? Text::ExtractFilePath(FileSystem::ModuleFileName())
                                                                        : edtDiretorio->Text();
     const std::optional<std::wstring> canonical = CanonicalPath::Of(text);
-    if (!canonical || !FileSystem::DirectoryExists(*canonical)) return std::nullopt;
+    if (!canonical || !FileSystem::DirectoryExists(*canonical)) {
+        FServices.Dialogs->ShowMessageBox(Handle(),
+                                          L"O diretório raiz dos packages e sources não existe.\r---\rThe root folder of "
+                                          L"the packages and sources does not exist.",
+                                          kChoiceRefusalCaption, MB_ICONERROR);
+        return std::nullopt;
+    }
     return Text::IncludeTrailingPathDelimiter(*canonical);
 }
 
 void TfrmPrincipal::btnDiagnosticoClick(TButton&) {
     if (RunUnderWay() || !FRadToolInstall) return;
     const std::optional<std::wstring> root = DiagnosisRootFolder();
-    if (!root) {
-        FServices.Dialogs->ShowMessageBox(Handle(),
-                                          L"O diretório raiz dos packages e sources não existe.\r---\rThe root folder of "
-                                          L"the packages and sources does not exist.",
-                                          kChoiceRefusalCaption, MB_ICONERROR);
-        return;
-    }
+    if (!root) return;
     if (Wizard->ActivePage() != wzPageDiagnostico) FDiagnosisReturnPage = Wizard->ActivePage();
     FDiagnosisRoot = *root;
     mmoDiagnostico->Clear();

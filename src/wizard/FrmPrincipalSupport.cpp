@@ -10,13 +10,7 @@
 void TfrmPrincipal::btnSuporteClick(ui::TButton&) {
     if (RunUnderWay() || !FRadToolInstall) return;
     const std::optional<std::wstring> root = DiagnosisRootFolder();
-    if (!root) {
-        FServices.Dialogs->ShowMessageBox(Handle(),
-                                          L"O diretório raiz dos packages e sources não existe.\r---\rThe root folder of "
-                                          L"the packages and sources does not exist.",
-                                          kChoiceRefusalCaption, MB_ICONERROR);
-        return;
-    }
+    if (!root) return;
     TSupportArchive archive;
     try {
         TRunScope scope(*this);
