@@ -15,7 +15,7 @@ namespace {
 std::optional<std::optional<std::wstring>> BrowseWithFolderDialog(HWND owner, const std::wstring& text, UINT flags,
                                                                   const std::wstring& start) {
     ComPtr<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+    if (FAILED(CoCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFileOpenDialog),
                                 dialog.put_void())))
         return std::nullopt;
     FILEOPENDIALOGOPTIONS options = 0;
@@ -26,7 +26,7 @@ std::optional<std::optional<std::wstring>> BrowseWithFolderDialog(HWND owner, co
     dialog.get()->SetTitle(text.c_str());
     if (!start.empty()) {
         ComPtr<IShellItem> folder;
-        if (SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_IShellItem, folder.put_void())))
+        if (SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, __uuidof(IShellItem), folder.put_void())))
             dialog.get()->SetFolder(folder.get());
     }
     const HRESULT shown = dialog.get()->Show(owner);

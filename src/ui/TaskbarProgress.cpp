@@ -28,7 +28,7 @@ TTaskbarProgress::TTaskbarProgress(HWND window) : F(std::make_unique<TState>()) 
     if (!window) return;
     F->Apartment.emplace();
     ComPtr<ITaskbarList3> list;
-    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3, list.put_void())))
+    if (FAILED(CoCreateInstance(__uuidof(TaskbarList), nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskbarList3), list.put_void())))
         return;
     if (FAILED(list->HrInit())) return;
     F->List = std::move(list);
