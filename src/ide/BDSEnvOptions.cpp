@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
 
+#include <optional>
 #include <vector>
 
 void TBDSInstallation::RequireMsBuild() const {
@@ -25,6 +26,22 @@ TEnvOptionsFile& TBDSInstallation::EnvironmentProjFile(const std::wstring& fileN
     if (!FEnvironmentProjFile || FEnvironmentProjFile->FileName() != fileName)
         FEnvironmentProjFile = std::make_unique<TEnvOptionsFile>(fileName);
     return *FEnvironmentProjFile;
+}
+
+bool TBDSInstallation::KeptEvaluationFollows(const TEnvOptionsFile& file) const {
+    if (!FEvaluated || FEvaluated->FileName != file.FileName()) return false;
+    if (FEvaluated->Generation == file.Generation()) return true;
+    // Texts of elements set since (by this installation's writes) are followed where they reach no further than
+    // the edited property's own value; anything else voids the evaluation.
+    const std::optional<std::vector<const XmlNode*>> edits = file.TextEditsSince(FEvaluated->Generation);
+    bool follows = edits.has_value();
+    for (size_t i = 0; follows && i < edits->size(); ++i) follows = FEvaluated->Project->FollowTextEdit(*(*edits)[i]);
+    if (!follows) {
+        FEvaluated.reset();
+        return false;
+    }
+    FEvaluated->Generation = file.Generation();
+    return true;
 }
 
 std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, TBDSPlatform APlatform, bool Raw) const {
@@ -61,11 +78,12 @@ std::wstring TBDSInstallation::ReadEnvOptionsProperty(const std::wstring& Name, 
     std::vector<std::wstring> entries(environment.begin(), environment.end());
     const std::wstring platform = SupportsPlatform() ? PlatformFolderName(APlatform) : std::wstring();
 
-    // The several path lists read from an unchanged file come from one evaluation.
-    const bool same = FEvaluated && FEvaluated->FileName == fileName && FEvaluated->Generation == file.Generation() &&
-                      FEvaluated->EnvironmentProj == environmentProj &&
+    // The several path lists read from an unchanged file, or from one changed only by this installation's writes
+    // of path lists, come from one evaluation.
+    const bool same = KeptEvaluationFollows(file) && FEvaluated->EnvironmentProj == environmentProj &&
                       FEvaluated->EnvironmentProjGeneration == environmentGeneration &&
-                      FEvaluated->Platform == platform && FEvaluated->Environment == entries;
+                      FEvaluated->Platform == platform && FEvaluated->Environment == entries &&
+                      (Raw || FEvaluated->Project->IsValueKnown(Name));
     if (!same) {
         FEvaluated.reset();  // the old evaluation goes before the new one is made
         auto project = std::make_unique<TMsBuildProject>(fileName, document);
@@ -94,15 +112,26 @@ void TBDSInstallation::WriteEnvOptionsProperty(const std::wstring& Name, const s
     RequirePlatform(APlatform);
     RequireMsBuild();
     TEnvOptionsFile& file = EnvOptionsFile();
-    TProjectFileText& text = file.Text();
+    const XmlDocument& document = file.Document();
 
-    TMsBuildProject project(file.FileName(), text.Document());
+    TMsBuildProject project(file.FileName(), document);
     project.SetEnvironmentProperties(GetEnvironmentVariables());
     if (SupportsPlatform()) project.SetGlobalProperty(L"Platform", PlatformFolderName(APlatform));
-    project.Evaluate();
+    // The read before a write has mostly evaluated the same document: where all that decided its bindings has the
+    // same values under the IDE's table (as the conditions on the platform do), its bound elements are this
+    // evaluation's.
+    project.EvaluateStartingProperties();
+    const TMsBuildProject* bindings = &project;
+    if (KeptEvaluationFollows(file) && FEvaluated->Project->SameBindingsAs(project))
+        bindings = FEvaluated->Project.get();
+    else
+        project.Evaluate();
 
-    const bool added = project.BoundElement(Name) == nullptr;
-    TMsBuildPropertyEditor editor(project, text);
-    if (!editor.SetProperty(Name, Value)) return;  // the file already says so
-    file.Save(added);
+    const TMsBuildPropertyEditor::TChange change = TMsBuildPropertyEditor::ChangeFor(*bindings, Name, Value);
+    switch (change.Kind) {
+        case TMsBuildPropertyEditor::TChange::TKind::None: return;  // the file already says so
+        case TMsBuildPropertyEditor::TChange::TKind::SetText: file.SetElementText(*change.Element, Value); break;
+        case TMsBuildPropertyEditor::TChange::TKind::Append: file.AppendElement(*change.Element, Name, Value); break;
+    }
+    file.Save();
 }

@@ -106,9 +106,13 @@ private:
     TEnvOptionsFile& EnvironmentProjFile(const std::wstring& fileName) const;
     mutable std::unique_ptr<TEnvOptionsFile> FEnvironmentProjFile;
     // The last evaluation a read made, used again by the next read while its inputs are the same (the two files'
-    // documents, the environment handed to it, the platform); every write changes the file's generation.
+    // documents, the environment handed to it, the platform), and by a write where it binds as the write's own
+    // evaluation would. A write's change of an element's text is followed where it reaches no other property.
     struct TEvaluatedEnvOptions;
     mutable std::unique_ptr<TEvaluatedEnvOptions> FEvaluated;
+    // Whether FEvaluated stands for file's document as it is now, following the element texts set since it was
+    // made; drops it when it cannot.
+    bool KeptEvaluationFollows(const TEnvOptionsFile& file) const;
 
     std::unique_ptr<TDCCIL> FDCCIL;
     std::unique_ptr<TDCC64> FDCC64;

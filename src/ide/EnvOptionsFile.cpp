@@ -13,12 +13,20 @@ uint64_t NextGeneration() {
 }
 }  // namespace
 
-void TEnvOptionsFile::Forget() {
+void TEnvOptionsFile::NewDocumentState() {
     FGeneration = NextGeneration();
+    FStateGeneration = FGeneration;
+    FTextEdits.clear();
+}
+
+void TEnvOptionsFile::Forget() {
+    NewDocumentState();
     FStamp.reset();
     FText.reset();
     FReadOnly.reset();
     FTextError.clear();
+    FElementAdded = false;
+    FUnsaved = false;
     FReparse = false;
 }
 
@@ -32,7 +40,7 @@ void TEnvOptionsFile::Refresh() {
                 // made, so that only one of them is held at a time.
                 std::string saved = FText->Bytes(true);
                 FReparse = false;
-                FGeneration = NextGeneration();
+                NewDocumentState();
                 FText.reset();
                 FText = TProjectFileText::TakeOver(std::move(saved), FFileName);
             }
@@ -51,7 +59,7 @@ void TEnvOptionsFile::Refresh() {
         FTextError = e.Message();
     }
     FStamp = file.Stamp;
-    FGeneration = NextGeneration();
+    NewDocumentState();
 }
 
 const XmlDocument& TEnvOptionsFile::Document() {
@@ -59,16 +67,52 @@ const XmlDocument& TEnvOptionsFile::Document() {
     return FText ? FText->Document() : *FReadOnly;
 }
 
-TProjectFileText& TEnvOptionsFile::Text() {
-    Refresh();
-    if (!FText) RAISE(EXmlError, FTextError);
-    FGeneration = NextGeneration();  // the caller may edit the document through it
+TProjectFileText& TEnvOptionsFile::EditableText() {
+    if (!FText) RAISE(EXmlError, FReadOnly ? FTextError : L"\"" + FFileName + L"\" was edited before it was read");
     return *FText;
 }
 
-void TEnvOptionsFile::Save(bool elementAdded) {
-    if (!FText || !FText->Edited()) return;
+void TEnvOptionsFile::SetElementText(const XmlNode& element, std::wstring_view text) {
+    TProjectFileText& editable = EditableText();
+    try {
+        editable.SetElementText(element, text);
+    } catch (...) {
+        Forget();  // an edit that failed half-way leaves nothing behind: the file is read again next time
+        throw;
+    }
     FGeneration = NextGeneration();
+    FTextEdits.emplace_back(FGeneration, &element);
+    FUnsaved = true;
+}
+
+void TEnvOptionsFile::AppendElement(const XmlNode& parent, std::wstring_view name, std::wstring_view text) {
+    TProjectFileText& editable = EditableText();
+    try {
+        editable.AppendElement(parent, name, text);
+    } catch (...) {
+        Forget();
+        throw;
+    }
+    NewDocumentState();  // the document no longer shows all of the text
+    FElementAdded = true;
+    FUnsaved = true;
+}
+
+std::optional<std::vector<const XmlNode*>> TEnvOptionsFile::TextEditsSince(uint64_t since) const {
+    std::vector<const XmlNode*> edits;
+    if (since == FGeneration) return edits;
+    size_t from = 0;
+    if (since != FStateGeneration) {
+        while (from < FTextEdits.size() && FTextEdits[from].first != since) ++from;
+        if (from == FTextEdits.size()) return std::nullopt;
+        ++from;
+    }
+    for (size_t i = from; i < FTextEdits.size(); ++i) edits.push_back(FTextEdits[i].second);
+    return edits;
+}
+
+void TEnvOptionsFile::Save() {
+    if (!FText || !FUnsaved) return;
     try {
         FStamp = AtomicFile::ReplaceContents(
             FFileName, [this](const std::function<void(std::string_view)>& write) { FText->WriteBytes(write, true); });
@@ -76,7 +120,9 @@ void TEnvOptionsFile::Save(bool elementAdded) {
             Forget();  // the file was replaced again at once: read it next time
             return;
         }
-        if (elementAdded) FReparse = true;
+        if (FElementAdded) FReparse = true;
+        FElementAdded = false;
+        FUnsaved = false;
     } catch (...) {
         Forget();
         throw;

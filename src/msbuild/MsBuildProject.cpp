@@ -81,18 +81,56 @@ void TMsBuildProject::SetGlobalProperty(const std::wstring& name, const std::wst
         FGlobals.Add(name + L"=" + value);
 }
 
-const TMsBuildProperty* TMsBuildProject::Find(const std::wstring& name) const {
-    auto it = FIndex.find(Key(name));
+const TMsBuildProperty* TMsBuildProject::Find(const std::wstring& name) const { return FindKey(Key(name)); }
+
+TMsBuildProject::TEvaluatedProperty* TMsBuildProject::FindKey(const std::wstring& key) {
+    auto it = FIndex.find(key);
     return it == FIndex.end() ? nullptr : &FProperties[it->second];
 }
 
-TMsBuildProperty& TMsBuildProject::Set(const std::wstring& name, const std::wstring& escapedValue, TMsBuildPropertyOrigin origin) {
+const TMsBuildProject::TEvaluatedProperty* TMsBuildProject::FindKey(const std::wstring& key) const {
+    auto it = FIndex.find(key);
+    return it == FIndex.end() ? nullptr : &FProperties[it->second];
+}
+
+TMsBuildProject::TEvaluatedProperty& TMsBuildProject::Set(const std::wstring& name, const std::wstring& escapedValue,
+                                                          TMsBuildPropertyOrigin origin) {
     auto [it, added] = FIndex.try_emplace(Key(name), FProperties.size());
-    if (added) FProperties.push_back(TMsBuildProperty{name, L"", origin, nullptr});
-    TMsBuildProperty& p = FProperties[it->second];
+    if (added) {
+        FProperties.emplace_back();
+        FProperties.back().Name = name;
+    }
+    TEvaluatedProperty& p = FProperties[it->second];
     p.EscapedValue = escapedValue;
     p.Origin = origin;
+    p.FromStart = !FInContent;
+    p.ReachesStart = false;
+    if (FInContent) ++FStep;
     return p;
+}
+
+const std::wstring* TMsBuildProject::LookUp(std::wstring_view name, bool forBindings) {
+    const std::wstring key = Key(name);
+    TEvaluatedProperty* p = FindKey(key);
+    if (!FInContent) return p ? &p->EscapedValue : nullptr;
+    ++FStep;
+    if (p) p->LastLookup = FStep;
+    if (!p || p->FromStart) {
+        // A value the file's content does not decide: another evaluation agrees with this one only where it
+        // starts from the same value.
+        TInputs& inputs = forBindings ? FBindingInputs : FValueInputs;
+        if (!p) {
+            inputs.try_emplace(key, std::nullopt);
+        } else if (bool& noted = forBindings ? p->NotedForBindings : p->NotedForValues; !noted) {
+            inputs.try_emplace(key, p->EscapedValue);
+            noted = true;
+        }
+        FReachedStart = true;
+    } else if (p->ReachesStart) {
+        FReachedStart = true;
+        if (forBindings) FBindingsReachValues = true;
+    }
+    return p ? &p->EscapedValue : nullptr;
 }
 
 std::wstring TMsBuildProject::PropertyValue(const std::wstring& name) const {
@@ -113,19 +151,13 @@ std::wstring TMsBuildProject::ProjectExtension(const std::wstring& name) const {
 
 XmlNode* TMsBuildProject::FirstPropertyGroup() const { return FDocument->Root().FirstChildElement(L"PropertyGroup"); }
 
-std::wstring TMsBuildProject::Expand(const std::wstring& text) const {
-    return MsBuild::ExpandProperties(text, [this](std::wstring_view name) -> const std::wstring* {
-        const TMsBuildProperty* p = Find(std::wstring(name));
-        return p ? &p->EscapedValue : nullptr;
-    });
+std::wstring TMsBuildProject::Expand(const std::wstring& text, bool forBindings) {
+    return MsBuild::ExpandProperties(text, [this, forBindings](std::wstring_view name) { return LookUp(name, forBindings); });
 }
 
-std::optional<bool> TMsBuildProject::Condition(const XmlNode& element, const std::wstring& file) const {
+std::optional<bool> TMsBuildProject::Condition(const XmlNode& element, const std::wstring& file) {
     if (!element.HasAttribute(L"Condition")) return true;
-    const MsBuild::PropertyLookup lookup = [this](std::wstring_view name) -> const std::wstring* {
-        const TMsBuildProperty* p = Find(std::wstring(name));
-        return p ? &p->EscapedValue : nullptr;
-    };
+    const MsBuild::PropertyLookup lookup = [this](std::wstring_view name) { return LookUp(name, true); };
     try {
         // Relative paths in Exists() are taken from the project's folder, also inside imported files.
         return MsBuild::EvaluateCondition(element.Attribute(L"Condition"), lookup, Text::ExtractFileDir(FFileName));
@@ -145,6 +177,7 @@ void TMsBuildProject::Undefine(const std::wstring& name) {
     if (it == FIndex.end()) return;
     const TMsBuildPropertyOrigin origin = FProperties[it->second].Origin;
     if (origin == TMsBuildPropertyOrigin::Global || origin == TMsBuildPropertyOrigin::Reserved) return;
+    FTracked = false;  // references to it no longer say where the values came from
     FProperties.erase(FProperties.begin() + static_cast<std::ptrdiff_t>(it->second));
     FIndex.clear();
     for (size_t i = 0; i < FProperties.size(); ++i) FIndex.emplace(Key(FProperties[i].Name), i);
@@ -170,10 +203,20 @@ void TMsBuildProject::SetThisFile(const std::wstring& fullPath) {
     Set(L"MSBuildThisFileName", Escape(Text::ChangeFileExt(name, L"")), TMsBuildPropertyOrigin::Reserved);
 }
 
-void TMsBuildProject::Evaluate() {
+void TMsBuildProject::SetStartingProperties() {
     FProperties.clear();
     FIndex.clear();
     FImported.clear();
+    FEvaluated = TEvaluated::Nothing;
+    FInContent = false;
+    FTracked = true;
+    FStep = 0;
+    FReachedStart = false;
+    FBindingInputs.clear();
+    FValueInputs.clear();
+    FBindingsReachValues = false;
+    FGuardInputs.clear();
+    FElementSteps.clear();
 
     for (int i = 0; i < FEnvironment.Count(); ++i) {
         const std::wstring name = FEnvironment.Names(i);
@@ -201,7 +244,63 @@ void TMsBuildProject::Evaluate() {
             EvaluateFile(*extra.Document, extra.FullPath, false);
         }
     }
+}
+
+void TMsBuildProject::EvaluateStartingProperties() {
+    SetStartingProperties();
+    FEvaluated = TEvaluated::Start;
+}
+
+void TMsBuildProject::Evaluate() {
+    SetStartingProperties();
+    FInContent = true;
     EvaluateFile(*FDocument, FFileName, true);
+    FInContent = false;
+    FEvaluated = TEvaluated::Whole;
+}
+
+bool TMsBuildProject::SameBindingsAs(const TMsBuildProject& starting) const {
+    if (FEvaluated != TEvaluated::Whole || !FTracked || starting.FEvaluated != TEvaluated::Start ||
+        starting.FDocument != FDocument)
+        return false;
+    auto agree = [&](const TInputs& inputs) {
+        for (const auto& [key, value] : inputs) {
+            const TEvaluatedProperty* theirs = starting.FindKey(key);
+            if (value.has_value() != (theirs != nullptr) || (theirs && theirs->EscapedValue != *value)) return false;
+        }
+        return true;
+    };
+    if (!agree(FBindingInputs)) return false;
+    // A condition that referred to a property whose value took in starting values depends on those too.
+    if (FBindingsReachValues && !agree(FValueInputs)) return false;
+    for (const auto& [key, guarded] : FGuardInputs) {
+        const TEvaluatedProperty* theirs = starting.FindKey(key);
+        const bool theirsGuarded = theirs && (theirs->Origin == TMsBuildPropertyOrigin::Global ||
+                                              theirs->Origin == TMsBuildPropertyOrigin::Reserved);
+        if (theirsGuarded != guarded) return false;
+    }
+    return true;
+}
+
+bool TMsBuildProject::FollowTextEdit(const XmlNode& element) {
+    if (FEvaluated != TEvaluated::Whole || !FTracked) return false;
+    const XmlNode* parent = element.Parent();
+    if (!element.IsElement() || !parent || !parent->IsElement() || parent->LocalName() != L"PropertyGroup") return false;
+    const XmlNode* top = parent;
+    while (top->Parent()) top = top->Parent();
+    if (top != &FDocument->Document()) return false;
+    const auto used = FElementSteps.find(&element);
+    if (used == FElementSteps.end()) return true;  // its text played no part (its condition did not hold, ...)
+    TEvaluatedProperty* p = FindKey(Key(element.LocalName()));
+    // Referred to after the element set it: what referred to it may now come out otherwise.
+    if (!p || p->LastLookup > used->second) return false;
+    p->ValueKnown = false;
+    return true;
+}
+
+bool TMsBuildProject::IsValueKnown(const std::wstring& name) const {
+    const TEvaluatedProperty* p = FindKey(Key(name));
+    return !p || p->ValueKnown;
 }
 
 void TMsBuildProject::EvaluateFile(const XmlDocument& doc, const std::wstring& fullPath, bool isMain) {
@@ -259,11 +358,14 @@ void TMsBuildProject::EvaluatePropertyGroup(const XmlNode& group, const std::wst
             continue;
         }
         if (!*holds) continue;
-        if (const TMsBuildProperty* existing = Find(name)) {
-            // Global and reserved properties keep their values whatever the project says.
-            if (existing->Origin == TMsBuildPropertyOrigin::Global || existing->Origin == TMsBuildPropertyOrigin::Reserved) continue;
-        }
-        std::wstring value = Expand(element->Text());
+        const TEvaluatedProperty* existing = FindKey(Key(name));
+        const bool guarded = existing && (existing->Origin == TMsBuildPropertyOrigin::Global ||
+                                          existing->Origin == TMsBuildPropertyOrigin::Reserved);
+        if (!existing || existing->FromStart) FGuardInputs.try_emplace(Key(name), guarded);
+        // Global and reserved properties keep their values whatever the project says.
+        if (guarded) continue;
+        FReachedStart = false;
+        std::wstring value = Expand(element->Text(), false);
         // What is left of a "$(" is a property function or a registry lookup, which this evaluator does not
         // evaluate: with a receiver the property is left undefined rather than set to the text of the call.
         if (FOnUnevaluated && value.find(L"$(") != std::wstring::npos) {
@@ -273,13 +375,18 @@ void TMsBuildProject::EvaluatePropertyGroup(const XmlNode& group, const std::wst
                              (text.size() > 120 ? text.substr(0, 120) + L"..." : text) + L")");
             continue;
         }
-        TMsBuildProperty& p = Set(name, value, TMsBuildPropertyOrigin::Project);
-        if (isMain) p.Element = element;
+        const bool reachedStart = FReachedStart;
+        TEvaluatedProperty& p = Set(name, value, TMsBuildPropertyOrigin::Project);
+        p.ReachesStart = reachedStart;
+        if (isMain) {
+            p.Element = element;
+            FElementSteps[element] = FStep;
+        }
     }
 }
 
 void TMsBuildProject::Import(const XmlNode& import, const std::wstring& file) {
-    const std::wstring projects = MsBuild::Unescape(Expand(import.Attribute(L"Project")));
+    const std::wstring projects = MsBuild::Unescape(Expand(import.Attribute(L"Project"), true));
     const std::wstring folder = Text::ExtractFileDir(file);
     for (const auto& item : Text::Split(projects, L';')) {
         const std::wstring path = Text::Trim(item);

@@ -65,6 +65,25 @@ public:
     // EMsBuildError for a condition that is not a valid expression (see SetOnUnevaluated) or a project whose root
     // is not <Project>, and EXmlError / Win32Error for an imported file that is not well-formed or cannot be read.
     void Evaluate();
+    // Only the properties the project file starts from: environment, reserved and global properties and the
+    // extra imports, not the file's own content. Enough to ask another evaluation whether it binds as this one
+    // would (SameBindingsAs).
+    void EvaluateStartingProperties();
+
+    // Whether evaluating the whole project with starting's settings would bind every property to the element the
+    // last Evaluate bound it to, and leave the same first property group: every value from before the file's own
+    // content that a condition or an import depended on (directly or through the properties it references), and
+    // whether each property the file sets is a global or reserved one, is the same in starting (on which only
+    // EvaluateStartingProperties was called, over the same document). False when it cannot tell.
+    bool SameBindingsAs(const TMsBuildProject& starting) const;
+    // Follows a change of the text of element (of Document(); the document itself is not changed otherwise) in
+    // the results of the last Evaluate, as far as a new evaluation would give the same: every bound element, and
+    // every value but that of the property the element sets when the evaluation took its text (IsValueKnown then
+    // says no; PropertyValue still gives the value of before). Returns false, and keeps nothing, when the change
+    // may reach further: something after the element referred to that property, or the element is no property.
+    bool FollowTextEdit(const XmlNode& element);
+    // False for a property whose value FollowTextEdit left unknown (evaluate again to know it).
+    bool IsValueKnown(const std::wstring& name) const;
 
     // Results of the last Evaluate. Names are compared with letter case ignored.
     bool IsDefined(const std::wstring& name) const { return Find(name) != nullptr; }
@@ -81,13 +100,31 @@ public:
     XmlNode* FirstPropertyGroup() const;
 
 private:
+    // A property with what the evaluation noted of where its value came from.
+    struct TEvaluatedProperty : TMsBuildProperty {
+        bool FromStart = false;        // set before the project file's own content (see EvaluateStartingProperties)
+        bool ReachesStart = false;     // its value took in, through references, a value set before that content
+        bool ValueKnown = true;        // false once FollowTextEdit changed the text it was set from
+        bool NotedForBindings = false; // already among FBindingInputs
+        bool NotedForValues = false;   // already among FValueInputs
+        size_t LastLookup = 0;         // step of the last reference to it in the file's content; 0 for none
+    };
+    // The value a reference from the file's content found among the starting properties; nothing when undefined.
+    using TInputs = std::unordered_map<std::wstring, std::optional<std::wstring>>;
+
     void InitEnvironmentProperties();
+    void SetStartingProperties();
     const TMsBuildProperty* Find(const std::wstring& name) const;
-    TMsBuildProperty& Set(const std::wstring& name, const std::wstring& escapedValue, TMsBuildPropertyOrigin origin);
+    TEvaluatedProperty* FindKey(const std::wstring& key);
+    const TEvaluatedProperty* FindKey(const std::wstring& key) const;
+    TEvaluatedProperty& Set(const std::wstring& name, const std::wstring& escapedValue, TMsBuildPropertyOrigin origin);
+    // A reference met while the file's content is evaluated (notes what it depended on). forBindings: in a
+    // condition or an import's path, which decide what is evaluated; otherwise in a property's value.
+    const std::wstring* LookUp(std::wstring_view name, bool forBindings);
     void SetThisFile(const std::wstring& fullPath);
-    std::wstring Expand(const std::wstring& text) const;
+    std::wstring Expand(const std::wstring& text, bool forBindings);
     // Nothing when the condition cannot be evaluated (only with a receiver; FCannotEvaluate then says why).
-    std::optional<bool> Condition(const XmlNode& element, const std::wstring& file) const;
+    std::optional<bool> Condition(const XmlNode& element, const std::wstring& file);
     void Notice(const std::wstring& file, const std::wstring& what) const;
     void Undefine(const std::wstring& name);
     void UndefineGroup(const XmlNode& group, const std::wstring& file, const std::wstring& why);
@@ -108,9 +145,22 @@ private:
     TStringList FEnvironment;
     TStringList FGlobals;
 
-    std::vector<TMsBuildProperty> FProperties;
+    std::vector<TEvaluatedProperty> FProperties;
     std::unordered_map<std::wstring, size_t> FIndex;  // upper-case name -> position in FProperties
     std::set<std::wstring> FImported;                 // upper-case full paths already evaluated
     TUnevaluatedHandler FOnUnevaluated;
-    mutable std::wstring FCannotEvaluate;              // why the last condition could not be evaluated
+    std::wstring FCannotEvaluate;                     // why the last condition could not be evaluated
+
+    // What the last evaluation depended on, for SameBindingsAs and FollowTextEdit.
+    enum class TEvaluated { Nothing, Start, Whole };
+    TEvaluated FEvaluated = TEvaluated::Nothing;
+    bool FInContent = false;  // evaluating the file's own content (and what it imports)
+    bool FTracked = false;    // what it depended on is fully known (no property was taken back meanwhile)
+    size_t FStep = 0;         // counts references and settings in the file's content
+    bool FReachedStart = false;  // the value being expanded referred to a starting value
+    TInputs FBindingInputs;      // starting values that conditions and import paths referred to
+    TInputs FValueInputs;        // starting values that properties' values referred to
+    bool FBindingsReachValues = false;  // a condition or import path referred to a property of the first kind
+    std::unordered_map<std::wstring, bool> FGuardInputs;  // names the file sets: a global or reserved one at the start?
+    std::unordered_map<const XmlNode*, size_t> FElementSteps;  // elements of the file whose text set a property: when
 };

@@ -45,17 +45,24 @@ const XmlNode& TMsBuildPropertyEditor::Counterpart(const XmlNode& node) const {
     RAISE(EMsBuildError, L"The element <" + node.Name() + L"> is not part of \"" + FProject.FileName() + L"\"");
 }
 
-bool TMsBuildPropertyEditor::SetProperty(const std::wstring& Name, const std::wstring& Value) {
-    if (const XmlNode* bound = FProject.BoundElement(Name)) {
-        if (bound->Text() == Value) return false;
-        FText->SetElementText(Counterpart(*bound), Value);
-        return true;
-    }
-    const XmlNode* group = FProject.FirstPropertyGroup();
+TMsBuildPropertyEditor::TChange TMsBuildPropertyEditor::ChangeFor(const TMsBuildProject& project, const std::wstring& Name,
+                                                                   const std::wstring& Value) {
+    if (const XmlNode* bound = project.BoundElement(Name))
+        return bound->Text() == Value ? TChange{} : TChange{TChange::TKind::SetText, bound};
+    const XmlNode* group = project.FirstPropertyGroup();
     if (!group)
         RAISE(EMsBuildError, Text::Format(L"Unable to locate the XML element for MSBuild property \"%ls\"", Name.c_str()));
-    FText->AppendElement(Counterpart(*group), Name, Value);
-    return true;
+    return TChange{TChange::TKind::Append, group};
+}
+
+bool TMsBuildPropertyEditor::SetProperty(const std::wstring& Name, const std::wstring& Value) {
+    const TChange change = ChangeFor(FProject, Name, Value);
+    switch (change.Kind) {
+        case TChange::TKind::None: return false;
+        case TChange::TKind::SetText: FText->SetElementText(Counterpart(*change.Element), Value); return true;
+        case TChange::TKind::Append: FText->AppendElement(Counterpart(*change.Element), Name, Value); return true;
+    }
+    return false;
 }
 
 std::string TMsBuildPropertyEditor::Bytes() const {

@@ -21,6 +21,14 @@ public:
     // Returns false, and changes nothing, when the bound element already holds Value.
     bool SetProperty(const std::wstring& Name, const std::wstring& Value);
 
+    // The change SetProperty makes, worked out from an evaluated project (which throws as SetProperty does).
+    struct TChange {
+        enum class TKind { None, SetText, Append };
+        TKind Kind = TKind::None;
+        const XmlNode* Element = nullptr;  // SetText: the bound element; Append: the property group
+    };
+    static TChange ChangeFor(const TMsBuildProject& project, const std::wstring& Name, const std::wstring& Value);
+
     // The file's bytes with the changes, without an XML declaration (kept only when it names a code-page
     // encoding that readers need to know).
     std::string Bytes() const;
