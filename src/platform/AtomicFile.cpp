@@ -161,7 +161,7 @@ std::optional<TFileStamp> PutInPlace(const std::wstring& target, const TContents
     temp.Release();
     // A rename keeps the file's identity; the stamp is read again after closing, which may set the last-write time.
     std::optional<TFileStamp> now = FileStamp::TryOf(target);
-    if (!now || now->Volume != written.Volume || now->Index != written.Index) return std::nullopt;
+    if (!now || now->Index != written.Index) return std::nullopt;
     return now;
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/FileStamp.h"
 
+#include <winternl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,34 +11,39 @@
 namespace FileStamp {
 
 namespace {
-TFileStamp FromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+// Size, last-write time and file index through the three queries that read only the file itself. The volume's
+// serial number is not asked: stamps tell states of one path apart, whose volume they share, and the volume
+// query is the slowest of them by far under Wine (about half a millisecond, through its mount manager), which
+// GetFileInformationByHandle and the file id query both make.
+std::optional<TFileStamp> TryStampOf(HANDLE file) {
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return std::nullopt;
     TFileStamp stamp;
-    stamp.Volume = info.dwVolumeSerialNumber;
-    stamp.Index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    stamp.Size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    stamp.LastWrite = info.ftLastWriteTime;
+    stamp.Size = static_cast<ULONGLONG>(standard.EndOfFile.QuadPart);
+    stamp.LastWrite.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart & 0xFFFFFFFFu);
+    stamp.LastWrite.dwHighDateTime = static_cast<DWORD>(static_cast<ULONGLONG>(basic.LastWriteTime.QuadPart) >> 32);
+    IO_STATUS_BLOCK io{};
+    FILE_INTERNAL_INFORMATION internal{};
+    if (NT_SUCCESS(NtQueryInformationFile(file, &io, &internal, sizeof internal, FileInternalInformation)))
+        stamp.Index = static_cast<ULONGLONG>(internal.IndexNumber.QuadPart);
+    // A file system whose ids do not fit in 64 bits (ReFS) gives none here, but the 128-bit id; its low half
+    // then stands for the index.
+    if (stamp.Index == 0 || stamp.Index == ~0ULL) {
+        FILE_ID_INFO id{};
+        stamp.Index = 0;
+        if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) memcpy(&stamp.Index, id.FileId.Identifier, sizeof stamp.Index);
+    }
     return stamp;
-}
-
-// A file system that gives no 64-bit file index (Wine gives none at all) may give the 128-bit file id of
-// Windows 8 and later; its low half then stands for the index.
-void FillMissingIndex(HANDLE file, TFileStamp& stamp) {
-    if (stamp.Index != 0) return;
-    FILE_ID_INFO id{};
-    if (!GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) return;
-    ULONGLONG low = 0;
-    memcpy(&low, id.FileId.Identifier, sizeof low);
-    stamp.Index = low;
-    if (stamp.Volume == 0) stamp.Volume = static_cast<DWORD>(id.VolumeSerialNumber);
 }
 }  // namespace
 
 TFileStamp Of(HANDLE file, std::wstring_view nameForErrors) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    THROW_LAST_ERROR_IF(!GetFileInformationByHandle(file, &info), "GetFileInformationByHandle", nameForErrors);
-    TFileStamp stamp = FromInformation(info);
-    FillMissingIndex(file, stamp);
-    return stamp;
+    const std::optional<TFileStamp> stamp = TryStampOf(file);
+    THROW_LAST_ERROR_IF(!stamp, "GetFileInformationByHandleEx", nameForErrors);
+    return *stamp;
 }
 
 std::optional<TFileStamp> TryOf(std::wstring_view path) {
@@ -44,11 +51,7 @@ std::optional<TFileStamp> TryOf(std::wstring_view path) {
     unique_hfile file(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
-    TFileStamp stamp = FromInformation(info);
-    FillMissingIndex(file.get(), stamp);
-    return stamp;
+    return TryStampOf(file.get());
 }
 
 TStampedBytes Read(std::wstring_view path) {

@@ -1,6 +1,7 @@
-// What tells one state of a file from another without reading it: the file's identity (volume and file index),
-// its size and its last-write time. A file replaced by another (saved through a temporary file) has a new
-// identity; a file rewritten in place has a new size or last-write time.
+// What tells one state of a file from another without reading it: the file's identity (its file index on the
+// volume of its path), its size and its last-write time. A file replaced by another (saved through a temporary
+// file) has a new identity; a file rewritten in place has a new size or last-write time. Stamps compare states
+// of one path (or of files in one folder).
 #pragma once
 #include <windows.h>
 
@@ -9,13 +10,12 @@
 #include <string_view>
 
 struct TFileStamp {
-    DWORD Volume = 0;
     ULONGLONG Index = 0;
     ULONGLONG Size = 0;
     FILETIME LastWrite{};
 
     friend bool operator==(const TFileStamp& a, const TFileStamp& b) {
-        return a.Volume == b.Volume && a.Index == b.Index && a.Size == b.Size &&
+        return a.Index == b.Index && a.Size == b.Size &&
                CompareFileTime(&a.LastWrite, &b.LastWrite) == 0;
     }
 };
