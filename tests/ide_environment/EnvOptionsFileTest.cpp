@@ -2,6 +2,8 @@
 // the loaded text, no write when nothing changes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "EnvironmentTestSupport.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
@@ -9,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UniqueHandle.h"
 #include "platform/Win32Error.h"
+#include "rtl/Text.h"
 
 namespace {
 SimulatedIde::Options Bds20() { return SimulatedIde::Bds(20).WithTools({L"dcc32.exe", L"dcc64.exe"}).WithSampleEnvironmentProj(); }
@@ -186,4 +189,91 @@ TEST(EnvOptionsFile, KeptEvaluationsSeeTheProcessEnvironmentAndEveryWrite) {
     EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin64, false), L"C:\\Two\\Bin");
     bds.WriteEnvOptionsProperty(L"DelphiLibraryPath", L"C:\\Three", bpWin64);
     EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\Three");
+
+    // A variable set after the installation made its table reaches the next read of the same installation.
+    bds.WriteEnvOptionsProperty(L"DelphiLibraryPath", L"$(QZ_KEPT_LATE)\\Lib", bpWin32);
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"\\Lib");
+    ScopedProcessVariable late(L"QZ_KEPT_LATE", std::wstring(L"C:\\Late"));
+    EXPECT_EQ(bds.ReadEnvOptionsProperty(L"DelphiLibraryPath", bpWin32, false), L"C:\\Late\\Lib");
+}
+
+// Reads and writes one after another, as the path lists are purged and extended: a write edits the element its
+// own evaluation (with the IDE's table) binds, whatever the read before it bound; a read after a write sees what
+// depends on the written property, through a reference in another value or in a condition.
+TEST(EnvOptionsFile, ReadsAndWritesInTurnSeeWhatEachWriteChanged) {
+    enum class Op { Raw, Evaluated, Write };
+    struct Step {
+        Op Kind;
+        const wchar_t* Name;
+        const wchar_t* Text;  // what the read gives, or what is written
+    };
+    struct Scenario {
+        const char* Groups;
+        std::vector<Step> Steps;
+        std::vector<std::string> Holds;  // texts the file holds at the end
+        std::vector<std::string> Lacks;  // and texts it no longer holds
+    } scenarios[] = {
+        // The IDE's table has BDS (from rsvars.bat), the process environment the reads start from has not.
+        {"<PropertyGroup><DelphiLibraryPath>C:\\Plain</DelphiLibraryPath></PropertyGroup>"
+         "<PropertyGroup Condition=\"'$(BDS)'!=''\"><DelphiLibraryPath>C:\\WithBds</DelphiLibraryPath></PropertyGroup>",
+         {{Op::Raw, L"DelphiLibraryPath", L"C:\\Plain"},
+          {Op::Write, L"DelphiLibraryPath", L"C:\\New"},
+          {Op::Raw, L"DelphiLibraryPath", L"C:\\Plain"}},
+         {"<DelphiLibraryPath>C:\\Plain</DelphiLibraryPath>", "<DelphiLibraryPath>C:\\New</DelphiLibraryPath>"},
+         {"C:\\WithBds"}},
+        // Another property's value refers to the written one.
+        {"<PropertyGroup><DelphiLibraryPath>C:\\A</DelphiLibraryPath>"
+         "<DelphiTranslatedLibraryPath>$(DelphiLibraryPath)\\EN</DelphiTranslatedLibraryPath></PropertyGroup>",
+         {{Op::Evaluated, L"DelphiTranslatedLibraryPath", L"C:\\A\\EN"},
+          {Op::Raw, L"DelphiLibraryPath", L"C:\\A"},
+          {Op::Write, L"DelphiLibraryPath", L"C:\\B"},
+          {Op::Evaluated, L"DelphiTranslatedLibraryPath", L"C:\\B\\EN"},
+          {Op::Evaluated, L"DelphiLibraryPath", L"C:\\B"}},
+         {"<DelphiLibraryPath>C:\\B</DelphiLibraryPath>"},
+         {"C:\\A"}},
+        // A condition refers to the written one: another element binds from then on.
+        {"<PropertyGroup><QZMode>one</QZMode></PropertyGroup>"
+         "<PropertyGroup Condition=\"'$(QZMode)'=='one'\"><DelphiBrowsingPath>C:\\One</DelphiBrowsingPath></PropertyGroup>"
+         "<PropertyGroup Condition=\"'$(QZMode)'=='two'\"><DelphiBrowsingPath>C:\\Two</DelphiBrowsingPath></PropertyGroup>",
+         {{Op::Raw, L"DelphiBrowsingPath", L"C:\\One"},
+          {Op::Write, L"QZMode", L"two"},
+          {Op::Raw, L"DelphiBrowsingPath", L"C:\\Two"},
+          {Op::Write, L"DelphiBrowsingPath", L"C:\\Three"},
+          {Op::Evaluated, L"DelphiBrowsingPath", L"C:\\Three"}},
+         {"<QZMode>two</QZMode>", "C:\\One", "<DelphiBrowsingPath>C:\\Three</DelphiBrowsingPath>"},
+         {"C:\\Two"}},
+        // Nothing refers to the written ones: the other lists read as before, each written one as written, also
+        // where it extends an earlier value of its own.
+        {"<PropertyGroup><DelphiLibraryPath>C:\\Base</DelphiLibraryPath></PropertyGroup>"
+         "<PropertyGroup Condition=\"'$(Platform)'=='Win32'\"><DelphiLibraryPath>$(DelphiLibraryPath);C:\\Win32</DelphiLibraryPath>"
+         "<DelphiBrowsingPath>$(QZ_TURN_ROOT)\\Src</DelphiBrowsingPath><DelphiDebugDCUPath>C:\\Debug</DelphiDebugDCUPath></PropertyGroup>",
+         {{Op::Evaluated, L"DelphiLibraryPath", L"C:\\Base;C:\\Win32"},
+          {Op::Write, L"DelphiLibraryPath", L"$(DelphiLibraryPath);C:\\QZ"},
+          {Op::Raw, L"DelphiBrowsingPath", L"$(QZ_TURN_ROOT)\\Src"},
+          {Op::Write, L"DelphiBrowsingPath", L"$(QZ_TURN_ROOT)\\Src;C:\\QZ"},
+          {Op::Evaluated, L"DelphiDebugDCUPath", L"C:\\Debug"},
+          {Op::Evaluated, L"DelphiBrowsingPath", L"C:\\Root\\Src;C:\\QZ"},
+          {Op::Evaluated, L"DelphiLibraryPath", L"C:\\Base;C:\\QZ"},
+          {Op::Raw, L"DelphiLibraryPath", L"$(DelphiLibraryPath);C:\\QZ"}},
+         {"<DelphiLibraryPath>C:\\Base</DelphiLibraryPath>", "<DelphiLibraryPath>$(DelphiLibraryPath);C:\\QZ</DelphiLibraryPath>"},
+         {"C:\\Win32"}},
+    };
+    ScopedProcessVariable noBds(L"BDS", std::nullopt);
+    ScopedProcessVariable root(L"QZ_TURN_ROOT", std::wstring(L"C:\\Root"));
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.Groups);
+        SimulatedIde ide(SimulatedIde::Bds(20).WithEnvOptionsText(
+            std::string("<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n") + s.Groups + "\r\n</Project>\r\n"));
+        TBDSInstallation bds(ide.ConfigDataLocation());
+        for (const Step& step : s.Steps) {
+            SCOPED_TRACE(Text::ToUtf8(step.Name));
+            if (step.Kind == Op::Write)
+                bds.WriteEnvOptionsProperty(step.Name, step.Text, bpWin32);
+            else
+                EXPECT_EQ(bds.ReadEnvOptionsProperty(step.Name, bpWin32, step.Kind == Op::Raw), step.Text);
+        }
+        const std::string bytes = TestSupport::ReadFileBytes(ide.EnvOptionsPath());
+        for (const auto& text : s.Holds) EXPECT_NE(bytes.find(text), std::string::npos) << text;
+        for (const auto& text : s.Lacks) EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+    }
 }
