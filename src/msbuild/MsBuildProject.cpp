@@ -358,10 +358,12 @@ void TMsBuildProject::EvaluatePropertyGroup(const XmlNode& group, const std::wst
             continue;
         }
         if (!*holds) continue;
-        const TEvaluatedProperty* existing = FindKey(Key(name));
+        const std::wstring key = Key(name);
+        const TEvaluatedProperty* existing = FindKey(key);
         const bool guarded = existing && (existing->Origin == TMsBuildPropertyOrigin::Global ||
                                           existing->Origin == TMsBuildPropertyOrigin::Reserved);
-        if (!existing || existing->FromStart) FGuardInputs.try_emplace(Key(name), guarded);
+        // Whether the file's content may set it is decided by the starting properties too.
+        if (FInContent && (!existing || existing->FromStart)) FGuardInputs.try_emplace(key, guarded);
         // Global and reserved properties keep their values whatever the project says.
         if (guarded) continue;
         FReachedStart = false;

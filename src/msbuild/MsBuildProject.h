@@ -160,7 +160,9 @@ private:
     bool FReachedStart = false;  // the value being expanded referred to a starting value
     TInputs FBindingInputs;      // starting values that conditions and import paths referred to
     TInputs FValueInputs;        // starting values that properties' values referred to
-    bool FBindingsReachValues = false;  // a condition or import path referred to a property of the first kind
+    // A condition or import path referred to a property whose value took in starting values: then all of
+    // FValueInputs decide the bindings too.
+    bool FBindingsReachValues = false;
     std::unordered_map<std::wstring, bool> FGuardInputs;  // names the file sets: a global or reserved one at the start?
-    std::unordered_map<const XmlNode*, size_t> FElementSteps;  // elements of the file whose text set a property: when
+    std::unordered_map<const XmlNode*, size_t> FElementSteps;  // elements whose text set a property, and at which step
 };
