@@ -106,6 +106,7 @@ TMsBuildProject::TEvaluatedProperty& TMsBuildProject::Set(const std::wstring& na
     p.FromStart = !FInContent;
     p.ReachesStart = false;
     if (FInContent) ++FStep;
+    p.LastSet = FStep;
     return p;
 }
 
@@ -283,7 +284,8 @@ bool TMsBuildProject::SameBindingsAs(const TMsBuildProject& starting) const {
 }
 
 bool TMsBuildProject::FollowTextEdit(const XmlNode& element) {
-    if (FEvaluated != TEvaluated::Whole || !FTracked) return false;
+    // With a receiver of what cannot be evaluated, a new text may leave the property undefined instead.
+    if (FEvaluated != TEvaluated::Whole || !FTracked || FOnUnevaluated) return false;
     const XmlNode* parent = element.Parent();
     if (!element.IsElement() || !parent || !parent->IsElement() || parent->LocalName() != L"PropertyGroup") return false;
     const XmlNode* top = parent;
@@ -291,10 +293,24 @@ bool TMsBuildProject::FollowTextEdit(const XmlNode& element) {
     if (top != &FDocument->Document()) return false;
     const auto used = FElementSteps.find(&element);
     if (used == FElementSteps.end()) return true;  // its text played no part (its condition did not hold, ...)
+    const size_t step = used->second;
     TEvaluatedProperty* p = FindKey(Key(element.LocalName()));
     // Referred to after the element set it: what referred to it may now come out otherwise.
-    if (!p || p->LastLookup > used->second) return false;
-    p->ValueKnown = false;
+    if (!p || p->LastLookup > step) return false;
+    // The new value where it is the final one and what its text refers to had its final value at the element.
+    bool known = p->LastSet == step;
+    std::wstring value;
+    if (known) {
+        value = MsBuild::ExpandProperties(element.Text(), [&](std::wstring_view name) -> const std::wstring* {
+            const TEvaluatedProperty* q = FindKey(Key(name));
+            if (q && q->LastSet >= step) known = false;
+            return q ? &q->EscapedValue : nullptr;
+        });
+    }
+    if (known)
+        p->EscapedValue = std::move(value);
+    else
+        p->ValueKnown = false;
     return true;
 }
 

@@ -77,10 +77,12 @@ public:
     // EvaluateStartingProperties was called, over the same document). False when it cannot tell.
     bool SameBindingsAs(const TMsBuildProject& starting) const;
     // Follows a change of the text of element (of Document(); the document itself is not changed otherwise) in
-    // the results of the last Evaluate, as far as a new evaluation would give the same: every bound element, and
-    // every value but that of the property the element sets when the evaluation took its text (IsValueKnown then
-    // says no; PropertyValue still gives the value of before). Returns false, and keeps nothing, when the change
-    // may reach further: something after the element referred to that property, or the element is no property.
+    // the results of the last Evaluate, as far as a new evaluation would give the same: every bound element and
+    // every other value. The value of the property the element sets, when the evaluation took its text, is worked
+    // out again from the new text where the element set it last and the text refers only to properties that
+    // already had their final values there; otherwise it is left unknown (IsValueKnown says no; PropertyValue
+    // still gives the value of before). Returns false, and keeps nothing, when the change may reach further:
+    // something after the element referred to that property, or the element is no property.
     bool FollowTextEdit(const XmlNode& element);
     // False for a property whose value FollowTextEdit left unknown (evaluate again to know it).
     bool IsValueKnown(const std::wstring& name) const;
@@ -108,6 +110,7 @@ private:
         bool NotedForBindings = false; // already among FBindingInputs
         bool NotedForValues = false;   // already among FValueInputs
         size_t LastLookup = 0;         // step of the last reference to it in the file's content; 0 for none
+        size_t LastSet = 0;            // step at which it was last set; 0 for before the file's content
     };
     // The value a reference from the file's content found among the starting properties; nothing when undefined.
     using TInputs = std::unordered_map<std::wstring, std::optional<std::wstring>>;

@@ -77,6 +77,7 @@ TEST(MsBuildProject, KeptResultsFollowATextEditOnlyWhereNothingAfterItReferredTo
     TempFolder folder(L"kept edit");
     WriteFileBytes(folder / L"x.props", Text::ToUtf8(ProjectText(L"<PropertyGroup><R>from x</R></PropertyGroup>")));
     WriteFileBytes(folder / L"y.props", Text::ToUtf8(ProjectText(L"<PropertyGroup><R>from y</R></PropertyGroup>")));
+    WriteFileBytes(folder / L"z.props", Text::ToUtf8(ProjectText(L"<PropertyGroup><P>from z</P></PropertyGroup>")));
     struct Case {
         const wchar_t* Body;
         const wchar_t* Edited;  // the element's local name
@@ -85,8 +86,12 @@ TEST(MsBuildProject, KeptResultsFollowATextEditOnlyWhereNothingAfterItReferredTo
         bool Follows;
         bool EditedValueKnown;  // afterwards, when it follows
     } cases[] = {
-        // Nothing refers to it: only its own value is left to a new evaluation.
-        {L"<PropertyGroup><P>a</P><Q>b</Q></PropertyGroup>", L"P", 0, L"c", true, false},
+        // Nothing refers to it: its own value is the new text's ...
+        {L"<PropertyGroup><P>a</P><Q>b</Q></PropertyGroup>", L"P", 0, L"c", true, true},
+        {L"<PropertyGroup><R>r</R><P>a</P></PropertyGroup>", L"P", 0, L"[$(R)]", true, true},
+        // ... unless the text refers to what was set after the element, or an import sets the property again.
+        {L"<PropertyGroup><P>a</P><R>r</R></PropertyGroup>", L"P", 0, L"[$(R)]", true, false},
+        {L"<PropertyGroup><P>a</P></PropertyGroup><Import Project=\"z.props\"/>", L"P", 0, L"c", true, false},
         // Another property's value refers to it afterwards.
         {L"<PropertyGroup><P>a</P><Q>$(P)\\x</Q></PropertyGroup>", L"P", 0, L"c", false, false},
         // A later condition refers to it: another element would bind.
