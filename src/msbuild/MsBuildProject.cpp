@@ -303,7 +303,7 @@ bool TMsBuildProject::FollowTextEdit(const XmlNode& element) {
     if (known) {
         value = MsBuild::ExpandProperties(element.Text(), [&](std::wstring_view name) -> const std::wstring* {
             const TEvaluatedProperty* q = FindKey(Key(name));
-            if (q && q->LastSet >= step) known = false;
+            if (q && (q->LastSet >= step || !q->ValueKnown)) known = false;
             return q ? &q->EscapedValue : nullptr;
         });
     }

@@ -84,7 +84,11 @@ TEST(MsBuildProject, KeptResultsFollowATextEditOnlyWhereNothingAfterItReferredTo
         int Occurrence;
         const wchar_t* NewText;
         bool Follows;
-        bool EditedValueKnown;  // afterwards, when it follows
+        bool EditedValueKnown;  // afterwards, when it follows (of the second edit, when there is one)
+        // A second edit, followed after the first.
+        const wchar_t* ThenEdited = nullptr;
+        int ThenOccurrence = 0;
+        const wchar_t* ThenText = nullptr;
     } cases[] = {
         // Nothing refers to it: its own value is the new text's ...
         {L"<PropertyGroup><P>a</P><Q>b</Q></PropertyGroup>", L"P", 0, L"c", true, true},
@@ -104,6 +108,9 @@ TEST(MsBuildProject, KeptResultsFollowATextEditOnlyWhereNothingAfterItReferredTo
         // The element that extends the earlier value refers to it only in its own text, before it sets it.
         {L"<PropertyGroup><P>a</P></PropertyGroup><PropertyGroup><P>$(P);b</P><Q>q</Q></PropertyGroup>", L"P", 1,
          L"$(P);c", true, false},
+        // A text that refers to a value an earlier edit left unknown.
+        {L"<PropertyGroup><P>a</P><P>$(P);b</P></PropertyGroup><PropertyGroup><Q>q</Q></PropertyGroup>", L"P", 1,
+         L"$(P);c", true, false, L"Q", 0, L"[$(P)]"},
         // An element whose condition did not hold played no part, even where a later value refers to the name.
         {L"<PropertyGroup Condition=\"'$(Platform)'=='Other'\"><P>a</P></PropertyGroup><PropertyGroup><Q>[$(P)]</Q></PropertyGroup>",
          L"P", 0, L"c", true, true},
@@ -127,7 +134,16 @@ TEST(MsBuildProject, KeptResultsFollowATextEditOnlyWhereNothingAfterItReferredTo
         const XmlNode* element = Nth(*doc, c.Edited, c.Occurrence);
         ASSERT_NE(element, nullptr);
         const_cast<XmlNode*>(element)->SetText(c.NewText);
-        EXPECT_EQ(kept.FollowTextEdit(*element), c.Follows);
+        bool follows = kept.FollowTextEdit(*element);
+        std::wstring lastEdited = c.Edited;
+        if (c.ThenEdited) {
+            const XmlNode* then = Nth(*doc, c.ThenEdited, c.ThenOccurrence);
+            ASSERT_NE(then, nullptr);
+            const_cast<XmlNode*>(then)->SetText(c.ThenText);
+            follows = follows && kept.FollowTextEdit(*then);
+            lastEdited = c.ThenEdited;
+        }
+        EXPECT_EQ(follows, c.Follows);
 
         TMsBuildProject fresh(file, *doc);
         fresh.SetEnvironmentProperties(TStringList());
@@ -137,7 +153,7 @@ TEST(MsBuildProject, KeptResultsFollowATextEditOnlyWhereNothingAfterItReferredTo
         all.insert(L"R");
         if (c.Follows) {
             EXPECT_EQ(Differences(kept, fresh, all, true), std::set<std::wstring>());
-            EXPECT_EQ(kept.IsValueKnown(c.Edited), c.EditedValueKnown);
+            EXPECT_EQ(kept.IsValueKnown(lastEdited), c.EditedValueKnown);
         } else {
             // Where it does not follow, a new evaluation does differ: a binding, or a value but the edited one's.
             std::set<std::wstring> differ;
