@@ -1,8 +1,7 @@
 #include "platform/SecureRandom.h"
 
 #include <windows.h>
-#include <bcrypt.h>
-#include <winternl.h>
+#include <ntsecapi.h>
 
 #include <limits>
 
@@ -10,12 +9,16 @@
 
 namespace SecureRandom {
 
+// RtlGenRandom (advapi32's SystemFunction036) draws from the same system generator as BCryptGenRandom, without
+// loading bcrypt.dll: under Wine that library brings GnuTLS and its dependencies into the process (over 2 MB).
 void Fill(void* buffer, std::size_t size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (size > 0) {
         const ULONG chunk = size > std::numeric_limits<ULONG>::max() ? std::numeric_limits<ULONG>::max() : static_cast<ULONG>(size);
-        const NTSTATUS status = ::BCryptGenRandom(nullptr, bytes, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-        if (!BCRYPT_SUCCESS(status)) THROW_WIN32(::RtlNtStatusToDosError(status), "BCryptGenRandom", L"");
+        if (!::RtlGenRandom(bytes, chunk)) {
+            const DWORD error = GetLastError();
+            THROW_WIN32(error ? error : ERROR_GEN_FAILURE, "RtlGenRandom", L"");
+        }
         bytes += chunk;
         size -= chunk;
     }

@@ -1,4 +1,4 @@
-// Draws from the system's cryptographic random source (BCryptGenRandom). Safe on any thread; no seeding.
+// Draws from the system's cryptographic random source (RtlGenRandom). Safe on any thread; no seeding.
 #pragma once
 #include <cstddef>
 #include <cstdint>
