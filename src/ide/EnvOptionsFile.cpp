@@ -50,7 +50,7 @@ void TEnvOptionsFile::Refresh() {
     Forget();
     FileStamp::TStampedBytes file = FileStamp::Read(FFileName);
     try {
-        // Handed over, not copied, when the file is ASCII; left as it is otherwise (and when it fails).
+        // Handed over, not copied; left as it is when it fails.
         FText = TProjectFileText::TakeOver(std::move(file.Bytes), FFileName);
     } catch (const EXmlError& e) {
         // Not well-formed: the parser's error, as reading the document gives it. Well-formed but in an encoding

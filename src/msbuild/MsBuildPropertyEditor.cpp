@@ -7,21 +7,6 @@
 #include "platform/FileSystem.h"
 #include "rtl/Text.h"
 
-namespace {
-// The elements of a document in document order.
-std::vector<const XmlNode*> Elements(const XmlDocument& doc) {
-    std::vector<const XmlNode*> result;
-    std::vector<const XmlNode*> pending{&doc.Document()};
-    while (!pending.empty()) {
-        const XmlNode* node = pending.back();
-        pending.pop_back();
-        if (node != &doc.Document() && node->IsElement()) result.push_back(node);
-        for (auto it = node->Children().rbegin(); it != node->Children().rend(); ++it) pending.push_back(it->get());
-    }
-    return result;
-}
-}  // namespace
-
 TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project, TProjectFileText& text)
     : FProject(project), FText(&text) {
     if (&text.Document() != &project.Document())
@@ -38,8 +23,8 @@ TMsBuildPropertyEditor::TMsBuildPropertyEditor(const TMsBuildProject& project) :
 
 const XmlNode& TMsBuildPropertyEditor::Counterpart(const XmlNode& node) const {
     if (&FText->Document() == &FProject.Document()) return node;
-    const std::vector<const XmlNode*> theirs = Elements(FProject.Document());
-    const std::vector<const XmlNode*> ours = Elements(FText->Document());
+    const std::vector<XmlNode*> theirs = FProject.Document().Elements();
+    const std::vector<XmlNode*> ours = FText->Document().Elements();
     for (size_t i = 0; i < theirs.size() && i < ours.size(); ++i)
         if (theirs[i] == &node) return *ours[i];
     RAISE(EMsBuildError, L"The element <" + node.Name() + L"> is not part of \"" + FProject.FileName() + L"\"");

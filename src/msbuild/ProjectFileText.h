@@ -1,5 +1,5 @@
-// A project file's text, changed in place: every edit replaces one span of the original text, found through the
-// XML parser's positions, so that everything else (other elements, attributes and their quotes, comments,
+// A project file's text, changed in place: every edit replaces one span of the original text, at the places of
+// the tags the document found, so that everything else (other elements, attributes and their quotes, comments,
 // whitespace, line ends, character references, encoding and byte-order mark) stays byte for byte.
 #pragma once
 #include <functional>
@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "platform/XmlDocument.h"
-#include "rtl/CompactText.h"
 
 class TProjectFileText {
 public:
-    // Parses bytes (a file's whole contents; sourceName names it in errors), which need not outlive the text: it
-    // keeps them decoded only. Throws EXmlError when they are not well-formed XML or are in an encoding the text
-    // cannot be edited in.
+    // Parses bytes (a file's whole contents, copied; sourceName names it in errors). Throws EXmlError when they are
+    // not well-formed XML, are in an encoding the text cannot be edited in, or do not decode without loss in
+    // their encoding (an edit would then change what they say).
     TProjectFileText(std::string_view bytes, std::wstring sourceName);
-    // The same for bytes handed over: bytes that are ASCII UTF-8 become the text itself instead of being copied
-    // into it (a large file is then not held twice while it is read). Other bytes, and bytes that fail, are left
-    // with the caller as they were.
+    // The same for bytes handed over, which become the document's text instead of being copied (a large file is
+    // then not held twice). Bytes that fail are left with the caller as they were.
     static std::unique_ptr<TProjectFileText> TakeOver(std::string&& bytes, std::wstring sourceName);
     TProjectFileText(const TProjectFileText&) = delete;
     TProjectFileText& operator=(const TProjectFileText&) = delete;
@@ -46,44 +44,22 @@ public:
 
 private:
     struct Edit {
-        size_t Start;  // span of FText replaced by Text
+        size_t Start;  // the units [Start, End) of the document's text are replaced by Text
         size_t End;
         std::wstring Text;
     };
-    struct Tag {
-        size_t Open;      // '<'
-        size_t Close;     // '>'
-        bool Empty;       // written as <X/>
-    };
 
     explicit TProjectFileText(std::wstring sourceName) : FSourceName(std::move(sourceName)) {}
-    void Load(std::string_view bytes, std::string* adoptable);
-    void CountLines();
-    size_t Index(const XmlSourcePosition& position) const;
-    Tag StartTag(const XmlNode& element) const;
-    size_t EndTagOpen(const XmlNode& element, const Tag& start) const;
-    std::wstring ReadText(size_t from, size_t to) const;
-    // End of the element's text: after its end tag, or after "/>".
-    size_t ElementEnd(const XmlNode& element) const;
+    void CheckEditable() const;
     std::wstring Escape(std::wstring_view text) const;
     std::optional<size_t> DeclarationEnd() const;
     std::wstring LineBreak() const;
     std::wstring IndentBefore(size_t open) const;
+    bool IsBlankAt(size_t i) const;
     void AddEdit(size_t start, size_t end, std::wstring text);
-    std::string Encode(std::wstring_view text) const;
-    template <typename Take>
-    void ForEachEncodedPiece(std::wstring_view text, const Take& take) const;
-    template <typename Take>
-    void ForEachEncodedPieceOfText(size_t from, size_t to, const Take& take) const;
     [[noreturn]] void Fail(const std::wstring& what) const;
 
     std::wstring FSourceName;
-    std::string FBom;            // the byte-order mark as read, if any
-    unsigned FCodePage = 65001;  // CP_UTF8, 1200 (UTF-16 LE), 1201 (UTF-16 BE) or a single-byte code page
-    // The bytes after the byte-order mark, decoded. Encoding it again gives those bytes exactly (checked when
-    // read), so the original bytes are not kept.
-    TCompactText FText;
-    std::vector<size_t> FLineStarts;
     std::unique_ptr<XmlDocument> FDocument;
     std::vector<Edit> FEdits;
 };

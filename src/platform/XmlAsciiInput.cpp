@@ -26,6 +26,8 @@ bool At(std::string_view bytes, size_t i, std::string_view what) { return bytes.
 }  // namespace
 
 std::optional<TXmlAsciiInput> TXmlAsciiInput::Make(std::string_view utf8) {
+    // Most documents are ASCII throughout: no copy is made of them.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return std::nullopt;
     TXmlAsciiInput input;
     std::string& out = input.FBytes;
     out.reserve(utf8.size() + utf8.size() / 4);

@@ -1,396 +1,574 @@
 #include "platform/XmlDocument.h"
 
 #include <windows.h>
-#include <xmllite.h>
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
+#include <cwchar>
 
 #include "platform/FileSystem.h"
-#include "platform/SystemLibrary.h"
-#include "platform/UniqueHandle.h"
-#include "platform/Win32Error.h"
-#include "platform/WineHost.h"
-#include "platform/XmlAsciiInput.h"
-#include "platform/XmlStructure.h"
+#include "platform/XmlParserCheck.h"
+#include "platform/XmlUnits.h"
+#include "rtl/Encoding.h"
 #include "rtl/Text.h"
 
 namespace {
 
-using CreateXmlReaderFn = HRESULT(WINAPI*)(REFIID riid, void** ppvObject, IMalloc* pMalloc);
-
-// MinGW ships no import library for xmllite.dll, so its one entry point is looked up at run time, once.
-CreateXmlReaderFn XmlLiteCreateReader() {
-    static unique_hmodule module = SystemLibrary::Load(L"xmllite.dll");
-    static CreateXmlReaderFn create = SystemLibrary::Function<CreateXmlReaderFn>(module, "CreateXmlReader");
-    if (!create) RAISE(EXmlError, L"The XML parser xmllite.dll cannot be loaded: " + SystemErrorMessage(GetLastError()));
-    return create;
-}
-
-std::wstring Describe(HRESULT hr) {
-    switch (static_cast<unsigned long>(hr)) {
-        case MX_E_INPUTEND: return L"unexpected end of the document";
-        case MX_E_ENCODING: return L"the text cannot be decoded";
-        case MX_E_ENCODINGSWITCH: return L"the encoding cannot be switched";
-        case MX_E_ENCODINGSIGNATURE: return L"unrecognised encoding";
-        case WC_E_WHITESPACE: return L"whitespace expected";
-        case WC_E_SEMICOLON: return L"';' expected";
-        case WC_E_GREATERTHAN: return L"'>' expected";
-        case WC_E_QUOTE: return L"quote expected";
-        case WC_E_EQUAL: return L"'=' expected";
-        case WC_E_LESSTHAN: return L"'<' not allowed here";
-        case WC_E_XMLCHARACTER: return L"invalid character";
-        case WC_E_NAMECHARACTER: return L"invalid name character";
-        case WC_E_SYNTAX: return L"syntax error";
-        case WC_E_COMMENT: return L"invalid comment";
-        case WC_E_NAME: return L"name expected";
-        case WC_E_ROOTELEMENT: return L"invalid root element (none, or more than one)";
-        case WC_E_ELEMENTMATCH: return L"end tag does not match the start tag";
-        case WC_E_UNIQUEATTRIBUTE: return L"duplicate attribute";
-        case WC_E_XMLDECL: return L"invalid XML declaration";
-        case WC_E_ENCNAME: return L"invalid encoding name";
-        case WC_E_UNDECLAREDENTITY: return L"undeclared entity";
-        case WC_E_DTDPROHIBITED: return L"document type definitions are not allowed";
-        case SC_E_MAXELEMENTDEPTH: return L"elements are nested too deeply";
-        case NC_E_UNDECLAREDPREFIX: return L"undeclared namespace prefix";
-        case static_cast<unsigned long>(E_INVALIDARG): return L"invalid content";
-        default: return L"malformed document";
-    }
-}
-
-std::wstring ReaderText(HRESULT hr, const wchar_t* text, UINT length) {
-    return SUCCEEDED(hr) && text ? std::wstring(text, length) : std::wstring();
-}
+constexpr size_t npos = std::string_view::npos;
 
 bool SameName(std::wstring_view a, std::wstring_view b, bool ignoreCase) { return ignoreCase ? Text::SameText(a, b) : a == b; }
 
-// The value of the encoding of an XML declaration at the start of text, and where it stands; nothing without one.
-struct DeclaredEncoding {
-    size_t Start;
-    size_t Length;
+std::wstring LocalPart(const std::wstring& qualified) {
+    const size_t colon = qualified.find(L':');
+    return colon == std::wstring::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// The code page of an encoding name of an XML declaration; 0 when it is not known.
+unsigned CodePageOfEncoding(std::wstring_view written) {
+    const std::wstring name = Text::LowerCaseAscii(written);
+    if (name == L"utf-16" || name == L"utf-16le" || name == L"unicode" || name == L"ucs-2") return 1200;
+    if (name == L"utf-16be" || name == L"unicodefffe") return 1201;
+    if (const unsigned codePage = TEncoding::CodePageOfCharset(name)) return codePage;
+    int number = 0;
+    if (name == L"latin-1") return 28591;
+    if (Text::StartsWith(name, L"iso-8859-") && Text::TryStrToInt(name.substr(9), number) && number >= 1 && number <= 16)
+        return 28590u + static_cast<unsigned>(number);
+    return 0;
+}
+
+// What a span of text is read as.
+enum class TSpan {
+    Content,    // character data: references resolved, line ends made line feeds
+    Attribute,  // an attribute value: the same, and every blank a space
+    CData       // a CDATA section: line ends made line feeds
 };
-template <typename String>
-std::optional<DeclaredEncoding> FindDeclaredEncoding(const String& text) {
-    using Char = typename String::value_type;
-    const Char start[] = {'<', '?', 'x', 'm', 'l', 0}, close[] = {'?', '>', 0}, name[] = {'e', 'n', 'c', 'o', 'd', 'i', 'n', 'g', 0},
-               quotes[] = {'"', '\'', 0};
-    if (text.compare(0, 5, start) != 0) return std::nullopt;
-    const size_t end = text.find(close), at = text.find(name, 5);
-    if (end == String::npos || at == String::npos || at > end) return std::nullopt;
-    const size_t open = text.find_first_of(quotes, at);
-    const size_t shut = open == String::npos ? String::npos : text.find(text[open], open + 1);
-    if (shut == String::npos || shut > end) return std::nullopt;
-    return DeclaredEncoding{open + 1, shut - open - 1};
-}
 
-// UTF-16 text (without byte-order mark) as UTF-8, its XML declaration naming UTF-8 in as many characters as before
-// (so that positions stay the same); originalEncoding receives what the declaration named.
-std::string Utf16AsUtf8(std::string_view bytes, bool bigEndian, std::wstring& originalEncoding) {
-    std::wstring text = Text::FromUtf16Bytes(bytes, bigEndian);
-    if (const auto encoding = FindDeclaredEncoding(text)) {
-        originalEncoding = text.substr(encoding->Start, encoding->Length);
-        std::wstring value = L"UTF-8";
-        value += text[encoding->Start + encoding->Length];
-        value.append(encoding->Length > 5 ? encoding->Length - 5 : 0, L' ');
-        text.replace(encoding->Start, encoding->Length + 1, value);
-    }
-    return Text::ToUtf8(text);
-}
-
-// Whether the bytes' XML declaration names an encoding other than UTF-8 (a code page, read byte for byte).
-bool DeclaresOtherThanUtf8(std::string_view bytes) {
-    const auto encoding = FindDeclaredEncoding(bytes);
-    if (!encoding) return false;
-    const std::wstring name = Text::FromUtf8(bytes.substr(encoding->Start, encoding->Length));
-    return !Text::SameText(name, L"utf-8") && !Text::SameText(name, L"utf8");
-}
-
-// The bytes handed to the parser, read where they are (a memory stream would take a copy of them). It lives on
-// the stack of the load, which releases the parser, and with it the parser's reference, first.
-class TBytesStream final : public ISequentialStream {
+// Reads the units of a document's text as characters.
+template <typename Units>
+class TReader {
 public:
-    explicit TBytesStream(std::string_view bytes) : FBytes(bytes) {}
+    TReader(const Units& units, unsigned codePage) : FUnits(units), FCodePage(codePage ? codePage : CP_UTF8) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(ISequentialStream))) {
-            *object = static_cast<ISequentialStream*>(this);
-            AddRef();
-            return S_OK;
+    // The units [from, to) as written.
+    void AppendRaw(std::wstring& out, size_t from, size_t to) const {
+        if (from >= to) return;
+        if constexpr (Units::Width == 2) {
+            for (size_t i = from; i < to; ++i) out += static_cast<wchar_t>(FUnits[i]);
+        } else {
+            bool ascii = true;
+            for (size_t i = from; i < to && ascii; ++i) ascii = FUnits[i] < 0x80;
+            if (ascii) {
+                for (size_t i = from; i < to; ++i) out += static_cast<wchar_t>(FUnits[i]);
+                return;
+            }
+            std::string bytes;
+            bytes.reserve(to - from);
+            for (size_t i = from; i < to; ++i) bytes += static_cast<char>(FUnits[i]);
+            out += FCodePage == CP_UTF8 ? Text::FromUtf8(bytes) : Text::FromCodePage(bytes, FCodePage);
         }
-        *object = nullptr;
-        return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++FReferences; }
-    ULONG STDMETHODCALLTYPE Release() override { return --FReferences; }
 
-    HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
-        if (!buffer) return STG_E_INVALIDPOINTER;
-        const size_t n = std::min<size_t>(size, FBytes.size());
-        memcpy(buffer, FBytes.data(), n);
-        FBytes.remove_prefix(n);
-        if (read) *read = static_cast<ULONG>(n);
-        return S_OK;  // fewer bytes than asked for: the end, as a memory stream reports it
+    void Append(std::wstring& out, size_t from, size_t to, TSpan span) const {
+        size_t run = from;
+        for (size_t i = from; i < to; ++i) {
+            const unsigned c = FUnits[i];
+            if (c != '\r' && !(c == '&' && span != TSpan::CData) && !(span == TSpan::Attribute && (c == '\n' || c == '\t')))
+                continue;
+            AppendRaw(out, run, i);
+            if (c == '\r') {
+                if (i + 1 < to && FUnits[i + 1] == '\n') ++i;
+                out += span == TSpan::Attribute ? L' ' : L'\n';
+            } else if (c == '&') {
+                i = Reference(out, i, to);
+            } else {
+                out += L' ';
+            }
+            run = i + 1;
+        }
+        AppendRaw(out, run, to);
     }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
 
-private:
-    std::string_view FBytes;
-    ULONG FReferences = 1;
-};
-
-}  // namespace
-
-const std::wstring XmlNode::NoName;
-
-// Builds the node tree from the XmlLite reader's events.
-class XmlTreeBuilder {
-public:
-    // The reader is given the text after `skipped`, whitespace that comes before it in the source.
-    XmlTreeBuilder(XmlDocument& doc, IXmlReader* reader, const std::wstring& source, size_t length,
-                   const XmlStructure::LeadingWhitespace& skipped, const TXmlAsciiInput* ascii)
-        : FDoc(doc), FReader(reader), FSource(source), FLength(length), FSkipped(skipped), FAscii(ascii) {}
-
-    void Run() {
-        XmlNodeType type;
-        HRESULT hr;
-        std::vector<XmlNode*> open{&FDoc.FDocument};
-        // Every node the reader reports takes at least one character of the text, so a reader that reports more
-        // nodes than that has stopped moving (Wine's does so at an unexpected end) and is not asked any further.
-        size_t budget = FLength + 16;
-        while ((hr = FReader->Read(&type)) == S_OK) {
-            if (budget-- == 0) Fail(MX_E_INPUTEND);
-            XmlNode* parent = open.back();
-            switch (type) {
-                case XmlNodeType_Element: {
-                    auto node = std::make_unique<XmlNode>(XmlNodeKind::Element, parent);
-                    node->FName = FDoc.Name(Get(&IXmlReader::GetQualifiedName));
-                    node->FLocalName = FDoc.Name(Get(&IXmlReader::GetLocalName));
-                    node->FNamespaceUri = FDoc.Name(Get(&IXmlReader::GetNamespaceUri));
-                    node->FWrittenEmpty = FReader->IsEmptyElement();
-                    node->FStartPosition = Position();
-                    ReadAttributes(*node);
-                    XmlNode* raw = node.get();
-                    if (parent == &FDoc.FDocument) {
-                        if (FDoc.FRoot) Fail(WC_E_ROOTELEMENT);
-                        FDoc.FRoot = raw;
-                    }
-                    parent->FChildren.push_back(std::move(node));
-                    if (!raw->FWrittenEmpty) open.push_back(raw);
-                    break;
-                }
-                case XmlNodeType_EndElement:
-                    if (open.size() < 2 || Get(&IXmlReader::GetQualifiedName) != *parent->FName) Fail(WC_E_ELEMENTMATCH);
-                    parent->FEndPosition = Position();
-                    open.pop_back();
-                    break;
-                case XmlNodeType_Text:
-                    Add(parent, XmlNodeKind::Text);
-                    break;
-                case XmlNodeType_CDATA:
-                    Add(parent, XmlNodeKind::CData);
-                    break;
-                case XmlNodeType_Whitespace:
-                    Add(parent, XmlNodeKind::Whitespace);
-                    break;
-                case XmlNodeType_Comment:
-                    Add(parent, XmlNodeKind::Comment);
-                    break;
-                case XmlNodeType_ProcessingInstruction: {
-                    XmlNode& pi = Add(parent, XmlNodeKind::ProcessingInstruction);
-                    pi.FName = FDoc.Name(Get(&IXmlReader::GetLocalName));
-                    break;
-                }
-                case XmlNodeType_XmlDeclaration: {
-                    auto node = std::make_unique<XmlNode>(XmlNodeKind::XmlDeclaration, parent);
-                    ReadAttributes(*node);
-                    parent->FChildren.push_back(std::move(node));
-                    break;
-                }
-                default:
-                    break;
+    // The content of an element between from and to, outside its child elements: character data and CDATA
+    // sections; comments and processing instructions are left out.
+    void AppendContent(std::wstring& out, size_t from, size_t to) const {
+        size_t i = from;
+        while (i < to) {
+            const size_t lt = FUnits.Find('<', i);
+            if (lt == npos || lt >= to) {
+                Append(out, i, to, TSpan::Content);
+                return;
+            }
+            Append(out, i, lt, TSpan::Content);
+            if (XmlUnits::Matches(FUnits, lt, "<![CDATA[")) {
+                const size_t end = std::min(XmlUnits::Find(FUnits, "]]>", lt + 9), to);
+                Append(out, lt + 9, end, TSpan::CData);
+                i = end + 3;
+            } else if (XmlUnits::Matches(FUnits, lt, "<!--")) {
+                i = Past(XmlUnits::Find(FUnits, "-->", lt + 4), 3);
+            } else if (XmlUnits::Matches(FUnits, lt, "<?")) {
+                i = Past(XmlUnits::Find(FUnits, "?>", lt + 2), 2);
+            } else {
+                i = Past(FUnits.Find('>', lt), 1);
             }
         }
-        if (FAILED(hr)) Fail(hr);
-        if (open.size() != 1) Fail(MX_E_INPUTEND);
-        if (!FDoc.FRoot) Fail(WC_E_ROOTELEMENT);
     }
 
-private:
-    using Getter = HRESULT (STDMETHODCALLTYPE IXmlReader::*)(const WCHAR**, UINT*);
-
-    std::wstring Get(Getter getter) {
-        const WCHAR* text = nullptr;
-        UINT length = 0;
-        HRESULT hr = (FReader->*getter)(&text, &length);
-        if (FAILED(hr)) Fail(hr);
-        return ReaderText(hr, text, length);
+    // Calls take(nameFrom, nameTo, valueFrom, valueTo) for each attribute of the tag text [from, to) (after the
+    // element's name) until it returns false.
+    template <typename Take>
+    void ForEachAttribute(size_t from, size_t to, const Take& take) const {
+        size_t i = from;
+        for (;;) {
+            while (i < to && XmlUnits::IsSpace(FUnits[i])) ++i;
+            if (i >= to || FUnits[i] == '/' || FUnits[i] == '>' || FUnits[i] == '?') return;
+            const size_t name = i;
+            while (i < to && !XmlUnits::IsSpace(FUnits[i]) && FUnits[i] != '=' && FUnits[i] != '/' && FUnits[i] != '>') ++i;
+            const size_t nameEnd = i;
+            while (i < to && XmlUnits::IsSpace(FUnits[i])) ++i;
+            if (i >= to || FUnits[i] != '=') return;
+            ++i;
+            while (i < to && XmlUnits::IsSpace(FUnits[i])) ++i;
+            if (i >= to || (FUnits[i] != '"' && FUnits[i] != '\'')) return;
+            const size_t value = i + 1;
+            const size_t valueEnd = FUnits.Find(FUnits[i], value);
+            if (valueEnd == npos || valueEnd >= to) return;
+            if (!take(name, nameEnd, value, valueEnd)) return;
+            i = valueEnd + 1;
+        }
     }
 
-    XmlSourcePosition Position() {
-        XmlSourcePosition p;
-        UINT line = 0, column = 0;
-        if (SUCCEEDED(FReader->GetLineNumber(&line)) && SUCCEEDED(FReader->GetLinePosition(&column))) p = InSource(line, column);
+    std::wstring Name(size_t from, size_t to) const {
+        std::wstring out;
+        AppendRaw(out, from, to);
+        return out;
+    }
+
+    // Line and column of a place, as a parser counts them.
+    XmlSourcePosition Position(size_t at) const {
+        XmlSourcePosition p{1, 1};
+        for (size_t k = 0; k < at && k < FUnits.size(); ++k) {
+            const unsigned c = FUnits[k];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && k + 1 < at && FUnits[k + 1] == '\n') ++k;
+                ++p.Line;
+                p.Column = 1;
+            } else if (!(Units::Width == 1 && FCodePage == CP_UTF8 && c >= 0x80 && c < 0xC0)) {
+                ++p.Column;  // a character of several bytes counts once
+            }
+        }
         return p;
     }
 
-    // A position of the text the reader was given, as a position of the source.
-    XmlSourcePosition InSource(unsigned line, unsigned column) const {
-        if (line == 0) return {line, column};
-        if (FAscii) column = FAscii->OriginalColumn(line, column);
-        return {line + FSkipped.Lines, line == 1 ? column + FSkipped.Columns : column};
-    }
+private:
+    static size_t Past(size_t at, size_t length) { return at == npos ? npos : at + length; }
 
-    XmlNode& Add(XmlNode* parent, XmlNodeKind kind) {
-        auto node = std::make_unique<XmlNode>(kind, parent);
-        node->FValue = TCompactText(Get(&IXmlReader::GetValue));
-        parent->FChildren.push_back(std::move(node));
-        return *parent->FChildren.back();
-    }
-
-    void ReadAttributes(XmlNode& node) {
-        for (HRESULT hr = FReader->MoveToFirstAttribute(); hr == S_OK; hr = FReader->MoveToNextAttribute()) {
-            const std::wstring* name = FDoc.Name(Get(&IXmlReader::GetQualifiedName));
-            const std::wstring* localName = FDoc.Name(Get(&IXmlReader::GetLocalName));
-            // Not every XmlLite build reports a repeated attribute itself.
-            for (const auto& earlier : node.FAttributes)
-                if (&earlier.Name() == name) Fail(WC_E_UNIQUEATTRIBUTE);
-            node.FAttributes.emplace_back(name, localName).Value = Get(&IXmlReader::GetValue);
+    // The reference at i (an '&'); returns the place of its ';'.
+    size_t Reference(std::wstring& out, size_t i, size_t to) const {
+        size_t semicolon = i + 1;
+        while (semicolon < to && FUnits[semicolon] != ';' && semicolon - i < 12) ++semicolon;
+        if (semicolon >= to || FUnits[semicolon] != ';') {
+            out += L'&';  // not a reference (the parser refuses such text; nothing is lost here)
+            return i;
         }
-        FReader->MoveToElement();
+        const std::wstring ref = Name(i + 1, semicolon);
+        if (ref == L"amp") out += L'&';
+        else if (ref == L"lt") out += L'<';
+        else if (ref == L"gt") out += L'>';
+        else if (ref == L"quot") out += L'"';
+        else if (ref == L"apos") out += L'\'';
+        else if (ref.size() > 1 && ref[0] == L'#') {
+            const bool hex = ref[1] == L'x';
+            const unsigned long code = std::wcstoul(ref.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
+            if (code >= 0x10000 && code <= 0x10FFFF) {
+                out += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+                out += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                out += static_cast<wchar_t>(code);
+            }
+        } else {
+            out += L'&';
+            return i;
+        }
+        return semicolon;
     }
 
-    [[noreturn]] void Fail(HRESULT hr) {
-        UINT line = 0, column = 0;
-        FReader->GetLineNumber(&line);
-        FReader->GetLinePosition(&column);
-        const XmlSourcePosition at = InSource(line, column);
-        RAISE(EXmlError, Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u (error 0x%08lX)",
-                                     FSource.c_str(), Describe(hr).c_str(), at.Line, at.Column, static_cast<unsigned long>(hr)));
+    const Units& FUnits;
+    unsigned FCodePage;
+};
+
+template <typename F>
+decltype(auto) WithReader(std::string_view body, XmlStructure::Units kind, unsigned codePage, F&& f) {
+    return XmlUnits::Visit(body, kind, [&](const auto& units) { return f(TReader(units, codePage)); });
+}
+
+}  // namespace
+
+// Finds the elements of a document that the parser found well-formed, with the places of their tags.
+class XmlElementScan {
+public:
+    template <typename Units>
+    static void Run(XmlDocument& doc, const Units& units, size_t expected, const std::wstring& sourceName) {
+        XmlElementScan(doc, sourceName).Scan(units, expected);
+    }
+
+private:
+    XmlElementScan(XmlDocument& doc, const std::wstring& sourceName) : FDoc(doc), FSourceName(sourceName) {}
+
+    struct TOpen {
+        uint32_t Node;
+        uint32_t LastChild;
+        size_t Scope;  // the namespace bindings in force outside it
+    };
+
+    template <typename Units>
+    void Scan(const Units& units, size_t expected) {
+        const size_t n = units.size();
+        if (XmlUnits::Matches(units, 0, "<?xml") && n > 5 && (XmlUnits::IsSpace(units[5]) || units[5] == '?')) {
+            const TReader<Units> ascii(units, CP_UTF8);
+            const size_t end = XmlUnits::Find(units, "?>", 5);
+            if (end == npos) Fail(ascii, 0, L"the XML declaration is not closed");
+            FDoc.FDeclarationEnd = end + 2;
+            ascii.ForEachAttribute(5, end, [&](size_t name, size_t nameEnd, size_t value, size_t valueEnd) {
+                if (ascii.Name(name, nameEnd) != L"encoding") return true;
+                FDoc.FDeclaredEncoding = ascii.Name(value, valueEnd);
+                return false;
+            });
+        }
+        FDoc.FCodePage = CodePageOf(FDoc.FLayout, FDoc.FDeclaredEncoding);
+
+        const TReader<Units> reader(units, FDoc.FCodePage);
+        FDoc.FNames.push_back({});
+        FDoc.FNodes = std::make_unique<XmlNode[]>(expected);
+        FDoc.FDocumentNode.FDocument = &FDoc;
+        std::vector<TOpen> open;
+
+        for (size_t i = 0;;) {
+            const size_t lt = units.Find('<', i);
+            if (lt == npos) break;
+            if (XmlUnits::Matches(units, lt, "<!--")) {
+                i = Past(reader, lt, XmlUnits::Find(units, "-->", lt + 4), 3);
+            } else if (XmlUnits::Matches(units, lt, "<![CDATA[")) {
+                i = Past(reader, lt, XmlUnits::Find(units, "]]>", lt + 9), 3);
+            } else if (XmlUnits::Matches(units, lt, "<?")) {
+                i = Past(reader, lt, XmlUnits::Find(units, "?>", lt + 2), 2);
+            } else if (XmlUnits::Matches(units, lt, "<!")) {
+                Fail(reader, lt, L"document type definitions are not allowed");
+            } else if (XmlUnits::Matches(units, lt, "</")) {
+                if (open.empty()) Fail(reader, lt, L"an end tag closes no element");
+                FDoc.FNodes[open.back().Node].FEnd = static_cast<uint32_t>(lt);
+                FScopes.resize(open.back().Scope);
+                open.pop_back();
+                i = Past(reader, lt, units.Find('>', lt), 1);
+            } else {
+                i = StartTag(reader, units, lt, expected, open);
+            }
+        }
+        if (!open.empty()) Fail(reader, n, L"an element is not closed");
+        if (FDoc.FNodeCount == 0) Fail(reader, n, L"the document has no root element");
+    }
+
+    template <typename Units>
+    size_t StartTag(const TReader<Units>& reader, const Units& units, size_t lt, size_t expected, std::vector<TOpen>& open) {
+        const size_t n = units.size();
+        size_t nameEnd = lt + 1;
+        while (nameEnd < n && !XmlUnits::IsSpace(units[nameEnd]) && units[nameEnd] != '/' && units[nameEnd] != '>') ++nameEnd;
+        size_t gt = npos;
+        unsigned quote = 0;
+        for (size_t i = nameEnd; i < n; ++i) {
+            const unsigned c = units[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                gt = i;
+                break;
+            }
+        }
+        if (gt == npos) Fail(reader, lt, L"a start tag is not closed");
+        if (FDoc.FNodeCount >= expected) Fail(reader, lt, L"more elements than the outline counted");
+        const bool empty = units[gt - 1] == '/';
+
+        const uint32_t index = FDoc.FNodeCount++;
+        XmlNode& node = FDoc.FNodes[index];
+        node.FDocument = &FDoc;
+        node.FStart = static_cast<uint32_t>(lt);
+        node.FContent = static_cast<uint32_t>(gt + 1);
+        node.FEnd = node.FContent;
+        if (empty) node.FFlags |= XmlNode::kEmptyTag;
+        if (open.empty()) {
+            if (index != 0) Fail(reader, lt, L"a second root element");
+            node.FParent = XmlNode::kDocument;
+            FDoc.FDocumentNode.FFirstChild = index;
+        } else {
+            TOpen& parent = open.back();
+            node.FParent = parent.Node;
+            if (parent.LastChild == XmlNode::kNone) FDoc.FNodes[parent.Node].FFirstChild = index;
+            else FDoc.FNodes[parent.LastChild].FNextSibling = index;
+            parent.LastChild = index;
+        }
+
+        // Namespace declarations of this element hold for it and its content.
+        const size_t scope = FScopes.size();
+        if (Contains(units, "xmlns", nameEnd, gt)) {
+            reader.ForEachAttribute(nameEnd, gt, [&](size_t name, size_t nameEnd, size_t value, size_t valueEnd) {
+                const std::wstring attribute = reader.Name(name, nameEnd);
+                if (attribute == L"xmlns" || Text::StartsWith(attribute, L"xmlns:")) {
+                    std::wstring uri;
+                    reader.Append(uri, value, valueEnd, TSpan::Attribute);
+                    FScopes.emplace_back(attribute.size() > 5 ? attribute.substr(6) : std::wstring(), std::move(uri));
+                }
+                return true;
+            });
+        }
+        std::wstring qualified = reader.Name(lt + 1, nameEnd);
+        const size_t colon = qualified.find(L':');
+        std::wstring uri = NamespaceOf(colon == std::wstring::npos ? std::wstring() : qualified.substr(0, colon));
+        node.FName = Intern(std::move(qualified), std::move(uri));
+        if (empty) FScopes.resize(scope);
+        else open.push_back({index, XmlNode::kNone, scope});
+        return gt + 1;
+    }
+
+    // The code page of the text: the byte-order mark's; else, in a text of single bytes, the one its declaration
+    // names (a code page written byte for byte; a UTF-16 name there cannot be right, and an unknown one is not
+    // known here: 0); else UTF-8.
+    static unsigned CodePageOf(const XmlStructure::Layout& layout, const std::wstring& declared) {
+        if (layout.Kind == XmlStructure::Units::Utf16LE) return 1200;
+        if (layout.Kind == XmlStructure::Units::Utf16BE) return 1201;
+        if (layout.BomLength != 0 || declared.empty()) return CP_UTF8;
+        const unsigned codePage = CodePageOfEncoding(declared);
+        return codePage == 1200 || codePage == 1201 ? 0 : codePage;
+    }
+
+    std::wstring NamespaceOf(const std::wstring& prefix) const {
+        for (auto it = FScopes.rbegin(); it != FScopes.rend(); ++it)
+            if (it->first == prefix) return it->second;
+        if (prefix == L"xml") return L"http://www.w3.org/XML/1998/namespace";
+        return {};
+    }
+
+    uint32_t Intern(std::wstring&& qualified, std::wstring uri) {
+        std::wstring key = qualified + L'\n' + uri;
+        const auto found = FIndex.find(key);
+        if (found != FIndex.end()) return found->second;
+        const uint32_t index = static_cast<uint32_t>(FDoc.FNames.size());
+        std::wstring local = LocalPart(qualified);
+        FDoc.FNames.push_back({std::move(qualified), std::move(local), std::move(uri)});
+        FIndex.emplace(std::move(key), index);
+        return index;
+    }
+
+    template <typename Units>
+    static bool Contains(const Units& units, std::string_view s, size_t from, size_t to) {
+        for (size_t i = from; i + s.size() <= to; ++i)
+            if (units[i] == static_cast<unsigned char>(s[0]) && XmlUnits::Matches(units, i, s)) return true;
+        return false;
+    }
+
+    template <typename Reader>
+    size_t Past(const Reader& reader, size_t start, size_t at, size_t length) const {
+        if (at == npos) Fail(reader, start, L"a construct is not closed");
+        return at + length;
+    }
+
+    // Only reached when the parser took for well-formed what these rules cannot read.
+    template <typename Reader>
+    [[noreturn]] void Fail(const Reader& reader, size_t at, const std::wstring& what) const {
+        const XmlSourcePosition p = reader.Position(at);
+        RAISE(EXmlError, Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u", FSourceName.c_str(),
+                                     what.c_str(), p.Line, p.Column));
     }
 
     XmlDocument& FDoc;
-    IXmlReader* FReader;
-    const std::wstring& FSource;
-    size_t FLength;
-    XmlStructure::LeadingWhitespace FSkipped;
-    const TXmlAsciiInput* FAscii;
+    const std::wstring& FSourceName;
+    std::vector<std::pair<std::wstring, std::wstring>> FScopes;  // prefix, namespace; innermost last
+    std::unordered_map<std::wstring, uint32_t> FIndex;           // qualified name and namespace -> FNames
 };
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadFromFile(const std::wstring& fileName) {
-    std::unique_ptr<XmlDocument> doc = LoadFromBytes(FileSystem::ReadAllBytes(fileName), fileName);
+    std::unique_ptr<XmlDocument> doc = TakeOver(FileSystem::ReadAllBytes(fileName), fileName);
     doc->FFileName = fileName;
     return doc;
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::LoadFromBytes(std::string_view bytes, const std::wstring& sourceName) {
+    return Load(std::string(bytes), sourceName);
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::TakeOver(std::string&& bytes, const std::wstring& sourceName) {
+    return Load(std::move(bytes), sourceName);
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::Load(std::string&& bytes, const std::wstring& sourceName) {
     std::unique_ptr<XmlDocument> doc(new XmlDocument());
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        doc->FEncoding = Encoding::Utf8Bom;
-        doc->FCrLf = bytes.find("\r\n") != std::string_view::npos;
-    } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
-        doc->FEncoding = Encoding::Utf16Bom;
-        doc->FCrLf = bytes.find(std::string_view("\r\0\n\0", 4)) != std::string_view::npos;
-    } else {
-        doc->FCrLf = bytes.find("\r\n") != std::string_view::npos;
-    }
-
-    // The outline first: a text that ends early must never reach the parser (see XmlStructure.h).
-    const XmlStructure::Layout layout = XmlStructure::DetectLayout(bytes);
-    if (const auto problem = XmlStructure::Check(bytes, layout))
-        RAISE(EXmlError, Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u", sourceName.c_str(),
-                                     problem->What.c_str(), problem->Line, problem->Column));
-
-    // Whitespace before the root element is kept as a node and not handed to the parser.
-    XmlStructure::LeadingWhitespace skipped;
-    std::string_view parsed = bytes;
-    std::string withoutWhitespace;
-    if (const auto whitespace = XmlStructure::FindLeadingWhitespace(bytes, layout)) {
-        skipped = *whitespace;
-        auto node = std::make_unique<XmlNode>(XmlNodeKind::Whitespace, &doc->FDocument);
-        // Line ends as the parser reports them in every other node: one line feed each.
-        node->FValue = TCompactText(Text::ReplaceAll(Text::ReplaceAll(skipped.Text, L"\r\n", L"\n"), L"\r", L"\n"));
-        doc->FDocument.FChildren.push_back(std::move(node));
-        withoutWhitespace = std::string(bytes.substr(0, layout.BomLength)) + std::string(bytes.substr(layout.BomLength + skipped.Bytes));
-        parsed = withoutWhitespace;
-    }
-
-    // Wine's XmlLite misreads long non-ASCII text, in UTF-16 worse than in UTF-8 (see XmlAsciiInput.h): it is given
-    // the document in UTF-8 with those characters written as references. Windows' XmlLite reads it as it is.
-    std::optional<TXmlAsciiInput> ascii;
-    std::wstring declaredEncoding;
-    std::string handed;
-    if (WineHost::Running()) {
-        const bool utf16 = layout.Kind != XmlStructure::Units::Bytes;
-        const std::string_view body = parsed.substr(layout.BomLength);
-        if (utf16 || !DeclaresOtherThanUtf8(body)) {
-            const std::string utf8 = utf16 ? Utf16AsUtf8(body, layout.Kind == XmlStructure::Units::Utf16BE, declaredEncoding) : std::string();
-            ascii = TXmlAsciiInput::Make(utf16 ? std::string_view(utf8) : body);
-            if (ascii || utf16) {
-                handed = "\xEF\xBB\xBF" + (ascii ? ascii->Bytes() : utf8);
-                parsed = handed;
-            }
-        }
-    }
-
-    TBytesStream stream(parsed);
-    ComPtr<IXmlReader> reader;
-    HRESULT hr = XmlLiteCreateReader()(__uuidof(IXmlReader), reader.put_void(), nullptr);
-    if (FAILED(hr)) RAISE(EXmlError, Text::Format(L"The XML parser cannot be created (error 0x%08lX)", static_cast<unsigned long>(hr)));
-    // Project files never need a document type definition; refusing them also rules out entity expansion.
-    reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
-    hr = reader->SetInput(&stream);
-    if (FAILED(hr)) RAISE(EXmlError, Text::Format(L"\"%ls\" cannot be read as XML (error 0x%08lX)", sourceName.c_str(), static_cast<unsigned long>(hr)));
-    XmlTreeBuilder(*doc, reader.get(), sourceName, parsed.size(), skipped, ascii ? &*ascii : nullptr).Run();
-    // The declaration as written, not as the parser was given it.
-    if (!declaredEncoding.empty()) {
-        for (auto& top : doc->FDocument.FChildren)
-            if (top->FType == XmlNodeKind::XmlDeclaration)
-                for (auto& attribute : top->FAttributes)
-                    if (attribute.LocalName() == L"encoding") attribute.Value = declaredEncoding;
+    doc->FBytes = std::move(bytes);
+    try {
+        const std::string_view v = doc->FBytes;
+        doc->FLayout = XmlStructure::DetectLayout(v);
+        // The outline first: a text that ends early must never reach the parser (see XmlStructure.h).
+        size_t elements = 0;
+        if (const auto problem = XmlStructure::Check(v, doc->FLayout, &elements))
+            RAISE(EXmlError, Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u", sourceName.c_str(),
+                                         problem->What.c_str(), problem->Line, problem->Column));
+        if (doc->Length() >= XmlNode::kDocument)
+            RAISE(EXmlError, L"\"" + sourceName + L"\" is too large to be read as an XML document");
+        XmlParserCheck::Run(v, doc->FLayout, sourceName);
+        XmlUnits::Visit(doc->Body(), doc->FLayout.Kind,
+                        [&](const auto& units) { XmlElementScan::Run(*doc, units, elements, sourceName); });
+    } catch (...) {
+        bytes = std::move(doc->FBytes);
+        throw;
     }
     return doc;
 }
 
+XmlNode& XmlDocument::Root() const { return FNodes[0]; }
+
+XmlNode& XmlDocument::Node(uint32_t index) const { return FNodes[index]; }
+
+std::vector<XmlNode*> XmlDocument::Elements() const {
+    std::vector<XmlNode*> result;
+    result.reserve(FNodeCount);
+    // Parents come before their children: an element is in the document while its parent is and keeps its
+    // children.
+    std::vector<bool> kept(FTexts.empty() ? 0 : FNodeCount);
+    for (uint32_t i = 0; i < FNodeCount; ++i) {
+        const XmlNode& node = FNodes[i];
+        if (!FTexts.empty()) {
+            const bool parentKeeps =
+                node.FParent == XmlNode::kDocument || (kept[node.FParent] && !(FNodes[node.FParent].FFlags & XmlNode::kHasText));
+            kept[i] = parentKeeps;
+            if (!parentKeeps) continue;
+        }
+        result.push_back(&FNodes[i]);
+    }
+    return result;
+}
+
+unsigned XmlDocument::UnitAt(size_t i) const {
+    const std::string_view body = Body();
+    switch (FLayout.Kind) {
+        case XmlStructure::Units::Utf16LE: return XmlUnits::TUtf16<false>(body)[i];
+        case XmlStructure::Units::Utf16BE: return XmlUnits::TUtf16<true>(body)[i];
+        default: return XmlUnits::TBytes(body)[i];
+    }
+}
+
+std::wstring XmlDocument::Characters(size_t from, size_t to) const {
+    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
+        std::wstring out;
+        reader.AppendRaw(out, from, std::min(to, Length()));
+        return out;
+    });
+}
+
+XmlSourcePosition XmlDocument::PositionOf(size_t unit) const {
+    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) { return reader.Position(unit); });
+}
+
+std::wstring XmlDocument::ContentText(const XmlNode& element) const {
+    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
+        std::wstring out;
+        size_t from = element.FContent;
+        for (uint32_t child = element.FFirstChild; child != XmlNode::kNone; child = FNodes[child].FNextSibling) {
+            reader.AppendContent(out, from, FNodes[child].FStart);
+            from = FNodes[child].EndTagEnd();
+        }
+        reader.AppendContent(out, from, element.FEnd);
+        return out;
+    });
+}
+
+std::vector<XmlAttribute> XmlDocument::TagAttributes(size_t from, size_t to) const {
+    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
+        std::vector<XmlAttribute> result;
+        reader.ForEachAttribute(from, to, [&](size_t name, size_t nameEnd, size_t value, size_t valueEnd) {
+            XmlAttribute a;
+            a.Name = reader.Name(name, nameEnd);
+            a.LocalName = LocalPart(a.Name);
+            reader.Append(a.Value, value, valueEnd, TSpan::Attribute);
+            result.push_back(std::move(a));
+            return true;
+        });
+        return result;
+    });
+}
+
+XmlNode* XmlNode::Parent() const {
+    if (FParent == kNone) return nullptr;
+    if (FParent == kDocument) return &FDocument->FDocumentNode;
+    return &FDocument->Node(FParent);
+}
+
+const std::wstring& XmlNode::Name() const { return FDocument->FNames[FName].Qualified; }
+const std::wstring& XmlNode::LocalName() const { return FDocument->FNames[FName].Local; }
+const std::wstring& XmlNode::NamespaceUri() const { return FDocument->FNames[FName].Namespace; }
+
+size_t XmlNode::EndTagEnd() const {
+    if (!IsElement() || IsEmptyTag()) return FContent;
+    size_t i = FEnd;
+    const size_t length = FDocument->Length();
+    while (i < length && FDocument->UnitAt(i) != '>') ++i;
+    return i + 1;
+}
+
+std::vector<XmlAttribute> XmlNode::Attributes() const {
+    if (!IsElement()) return {};
+    // After the element's name, up to the tag's '>'.
+    size_t from = FStart + 1;
+    while (from < FContent && !XmlUnits::IsSpace(FDocument->UnitAt(from)) && FDocument->UnitAt(from) != '/' &&
+           FDocument->UnitAt(from) != '>')
+        ++from;
+    return FDocument->TagAttributes(from, FContent - 1);
+}
+
 std::wstring XmlNode::Attribute(std::wstring_view localName, bool ignoreCase) const {
-    for (const auto& a : FAttributes)
-        if (SameName(a.LocalName(), localName, ignoreCase)) return a.Value;
+    for (auto& a : Attributes())
+        if (SameName(a.LocalName, localName, ignoreCase)) return std::move(a.Value);
     return {};
 }
 
 bool XmlNode::HasAttribute(std::wstring_view localName, bool ignoreCase) const {
-    for (const auto& a : FAttributes)
-        if (SameName(a.LocalName(), localName, ignoreCase)) return true;
+    for (const auto& a : Attributes())
+        if (SameName(a.LocalName, localName, ignoreCase)) return true;
     return false;
 }
 
 std::vector<XmlNode*> XmlNode::ChildElements() const {
     std::vector<XmlNode*> r;
-    for (const auto& c : FChildren)
-        if (c->IsElement()) r.push_back(c.get());
+    if (!FDocument) return r;
+    for (uint32_t child = FFirstChild; child != kNone; child = FDocument->Node(child).FNextSibling) r.push_back(&FDocument->Node(child));
     return r;
 }
 
 XmlNode* XmlNode::FirstChildElement(std::wstring_view localName, bool ignoreCase) const {
-    for (const auto& c : FChildren)
-        if (c->IsElement() && SameName(*c->FLocalName, localName, ignoreCase)) return c.get();
+    if (!FDocument) return nullptr;
+    for (uint32_t child = FFirstChild; child != kNone; child = FDocument->Node(child).FNextSibling) {
+        XmlNode& node = FDocument->Node(child);
+        if (SameName(node.LocalName(), localName, ignoreCase)) return &node;
+    }
     return nullptr;
 }
 
 std::wstring XmlNode::Text() const {
-    std::wstring r;
-    for (const auto& c : FChildren)
-        if (c->FType == XmlNodeKind::Text || c->FType == XmlNodeKind::CData || c->FType == XmlNodeKind::Whitespace) c->FValue.AppendTo(r);
-    return r;
+    if (!IsElement()) return {};
+    if (FFlags & kHasText) return FDocument->FTexts.at(FDocument->IndexOf(*this));
+    return FDocument->ContentText(*this);
+}
+
+XmlSourcePosition XmlNode::StartPosition() const {
+    if (!IsElement()) return {};
+    return FDocument->PositionOf(FStart + 1);
+}
+
+XmlSourcePosition XmlNode::EndPosition() const {
+    if (!IsElement() || IsEmptyTag()) return {};
+    return FDocument->PositionOf(FEnd + 2);
 }
 
 void XmlNode::SetText(std::wstring text) {
-    FChildren.clear();
-    FWrittenEmpty = false;
-    if (text.empty()) return;
-    auto node = std::make_unique<XmlNode>(XmlNodeKind::Text, this);
-    node->FValue = TCompactText(text);
-    FChildren.push_back(std::move(node));
+    if (!IsElement()) return;
+    FDocument->FTexts[FDocument->IndexOf(*this)] = std::move(text);
+    FFlags |= kHasText;
+    FFirstChild = kNone;
 }
-

@@ -1,110 +1,71 @@
-// Writing an XmlDocument back to text.
+// Writing an XmlDocument back to bytes: the bytes as read, with the texts elements were given since.
+#include <windows.h>
+
 #include "platform/XmlDocument.h"
 #include "rtl/Text.h"
 
-namespace {
-
-void Escape(std::wstring& out, std::wstring_view text, bool attribute) {
+bool XmlDocument::EscapeText(std::wstring_view text, unsigned codePage, std::wstring& out, wchar_t& refused) {
+    const bool unicode = codePage == CP_UTF8 || codePage == 1200 || codePage == 1201;
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>':
-                // Only "]]>" must be escaped in text; elsewhere '>' is written as it was read.
-                if (!attribute && i >= 2 && text[i - 1] == L']' && text[i - 2] == L']') out += L"&gt;";
-                else out += c;
-                break;
-            case L'"':
-                if (attribute) out += L"&quot;";
-                else out += c;
-                break;
-            // Breaks and tabs inside attribute values would be normalised to blanks by the next reader.
-            case L'\n': out += attribute ? L"&#10;" : L"\n"; break;
-            case L'\r': out += L"&#13;"; break;
-            case L'\t': out += attribute ? L"&#9;" : L"\t"; break;
-            default: out += c;
+            case L'&': out += L"&amp;"; continue;
+            case L'<': out += L"&lt;"; continue;
+            case L'>': out += L"&gt;"; continue;
+            case L'\r': out += L"&#13;"; continue;  // a literal CR would be read back as a line feed
+            default: break;
         }
-    }
-}
-
-void WriteAttributes(std::wstring& out, const std::vector<XmlAttribute>& attributes) {
-    for (const auto& a : attributes) {
-        out += L' ';
-        out += a.Name();
-        out += L"=\"";
-        Escape(out, a.Value, true);
-        out += L'"';
-    }
-}
-
-// Writes a leaf node, or the start of an element's start tag (name and attributes).
-void Write(std::wstring& out, const XmlNode& node) {
-    switch (node.Type()) {
-        case XmlNodeKind::Element:
-            out += L'<';
-            out += node.Name();
-            WriteAttributes(out, node.Attributes());  // the caller closes the tag
-            return;
-        case XmlNodeKind::Text: Escape(out, node.Value(), false); return;
-        case XmlNodeKind::Whitespace: out += node.Value(); return;
-        case XmlNodeKind::CData: out += L"<![CDATA[" + node.Value() + L"]]>"; return;
-        case XmlNodeKind::Comment: out += L"<!--" + node.Value() + L"-->"; return;
-        case XmlNodeKind::ProcessingInstruction:
-            out += L"<?" + node.Name() + (node.Value().empty() ? L"" : L" " + node.Value()) + L"?>";
-            return;
-        case XmlNodeKind::XmlDeclaration:
-            out += L"<?xml";
-            WriteAttributes(out, node.Attributes());
-            out += L"?>";
-            return;
-    }
-}
-
-}  // namespace
-
-std::string XmlDocument::SaveToBytes() const {
-    std::wstring text;
-    // Iterative walk: elements open on the way down and close on the way up.
-    struct Frame {
-        const XmlNode* node;
-        size_t next;
-    };
-    std::vector<Frame> stack;
-    for (const auto& top : FDocument.Children()) {
-        if (!top->IsElement()) {
-            Write(text, *top);
+        if (c < 0x20 && c != L'\t' && c != L'\n') {
+            refused = c;
+            return false;
+        }
+        // A character the file's code page lacks is written as a character reference.
+        if (!unicode && !Text::TryToCodePageExact(std::wstring_view(&c, 1), codePage)) {
+            unsigned code = c;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) code = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            out += Text::Format(L"&#%u;", code);
             continue;
         }
-        stack.push_back({top.get(), 0});
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            if (f.next == 0) {
-                Write(text, *f.node);  // start tag without its closing bracket
-                if (f.node->Children().empty() && f.node->FWrittenEmpty) {
-                    text += L"/>";
-                    stack.pop_back();
-                    continue;
-                }
-                text += L'>';
-            }
-            if (f.next < f.node->Children().size()) {
-                const XmlNode& child = *f.node->Children()[f.next++];
-                if (child.IsElement())
-                    stack.push_back({&child, 0});
-                else
-                    Write(text, child);
-                continue;
-            }
-            text += L"</" + f.node->Name() + L">";
-            stack.pop_back();
+        out += c;
+    }
+    return true;
+}
+
+std::string XmlDocument::Encode(std::wstring_view text, unsigned codePage) {
+    if (codePage == 1200 || codePage == 1201) return Text::ToUtf16Bytes(text, codePage == 1201);
+    if (codePage == CP_UTF8 || codePage == 0) return Text::ToUtf8(text);
+    return Text::ToCodePage(text, codePage);
+}
+
+std::string XmlDocument::SaveToBytes() const {
+    if (FTexts.empty()) return FBytes;
+    const unsigned codePage = FCodePage ? FCodePage : CP_UTF8;
+    const size_t width = UnitWidth();
+    std::string out(FBytes.substr(0, FLayout.BomLength));
+    size_t from = 0;  // the next unit written as read
+    auto copy = [&](size_t to) {
+        out.append(FBytes, FLayout.BomLength + from * width, (to - from) * width);
+        from = to;
+    };
+    for (const XmlNode* element : Elements()) {
+        if (!(element->FFlags & XmlNode::kHasText)) continue;
+        std::wstring text;
+        wchar_t refused = 0;
+        if (!EscapeText(FTexts.at(IndexOf(*element)), codePage, text, refused))
+            RAISE(EXmlError, Text::Format(L"\"%ls\": the character U+%04X cannot be written in an XML file", FFileName.c_str(),
+                                         static_cast<unsigned>(refused)));
+        if (element->IsEmptyTag()) {
+            // <X/> or <X a="1" /> becomes <X>text</X>, the blanks before the slash kept.
+            copy(element->FContent - 2);
+            out += Encode(L">" + text + L"</" + element->Name() + L">", codePage);
+            from = element->FContent;
+        } else {
+            copy(element->FContent);
+            out += Encode(text, codePage);
+            from = element->FEnd;
         }
     }
-    if (FCrLf) text = Text::ReplaceAll(text, L"\n", L"\r\n");
-
-    switch (FEncoding) {
-        case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + Text::ToUtf8(text);
-        case Encoding::Utf16Bom: return "\xFF\xFE" + Text::ToUtf16Bytes(text, false);
-        default: return Text::ToUtf8(text);
-    }
+    copy(Length());
+    out.append(FBytes, FLayout.BomLength + Length() * width);  // an odd last byte of UTF-16
+    return out;
 }

@@ -79,6 +79,8 @@ class Checker {
 public:
     explicit Checker(const UnitText& text) : FText(text) {}
 
+    size_t Elements() const { return FElements; }
+
     std::optional<Problem> Run() {
         if (auto problem = Characters()) return problem;
         size_t i = 0;
@@ -106,7 +108,7 @@ public:
                                       L"> is closed");
         }
         // Some parsers (Wine's) end the process on a document without any element.
-        if (!FSawElement) return Fail(FText.Count(), L"the document has no root element");
+        if (FElements == 0) return Fail(FText.Count(), L"the document has no root element");
         return std::nullopt;
     }
 
@@ -170,7 +172,7 @@ private:
                 return Fail(i, L"'<' inside the tag <" + FText.Slice(name, nameEnd) + L">");
             } else if (c == '>') {
                 next = i + 1;
-                FSawElement = true;
+                ++FElements;
                 if (FText[i - 1] == '/') return std::nullopt;  // <x/>
                 FOpen.push_back({lt, name, nameEnd});
                 if (FOpen.size() > kMaxElementDepth)
@@ -206,7 +208,7 @@ private:
 
     const UnitText& FText;
     std::vector<Open> FOpen;
-    bool FSawElement = false;
+    size_t FElements = 0;
 };
 
 }  // namespace
@@ -222,9 +224,12 @@ Layout DetectLayout(std::string_view bytes) {
     return {0, Units::Bytes};
 }
 
-std::optional<Problem> Check(std::string_view bytes, const Layout& layout) {
+std::optional<Problem> Check(std::string_view bytes, const Layout& layout, size_t* elements) {
     const UnitText text(bytes, layout);
-    return Checker(text).Run();
+    Checker checker(text);
+    std::optional<Problem> problem = checker.Run();
+    if (elements) *elements = checker.Elements();
+    return problem;
 }
 
 std::optional<LeadingWhitespace> FindLeadingWhitespace(std::string_view bytes, const Layout& layout) {

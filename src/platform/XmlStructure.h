@@ -30,8 +30,9 @@ struct Layout {
 };
 Layout DetectLayout(std::string_view bytes);
 
-// The first fault of the outline of the text that follows the byte-order mark, or nothing when the outline holds.
-std::optional<Problem> Check(std::string_view bytes, const Layout& layout);
+// The first fault of the outline of the text that follows the byte-order mark, or nothing when the outline holds
+// (then elements, when given, receives the number of start tags).
+std::optional<Problem> Check(std::string_view bytes, const Layout& layout, size_t* elements = nullptr);
 
 // Whitespace before the root element of a document without XML declaration (which the XML grammar allows and
 // Wine's XmlLite refuses): its length in bytes after the byte-order mark, with the line breaks it holds and the

@@ -9,13 +9,8 @@
 namespace {
 // The n-th element (document order) with that local name.
 const XmlNode& Nth(const XmlDocument& doc, const std::wstring& name, int n = 0) {
-    std::vector<const XmlNode*> pending{&doc.Document()};
-    while (!pending.empty()) {
-        const XmlNode* node = pending.back();
-        pending.pop_back();
-        if (node->IsElement() && node->LocalName() == name && n-- == 0) return *node;
-        for (auto it = node->Children().rbegin(); it != node->Children().rend(); ++it) pending.push_back(it->get());
-    }
+    for (const XmlNode* node : doc.Elements())
+        if (node->LocalName() == name && n-- == 0) return *node;
     throw std::runtime_error("no such element");
 }
 
@@ -146,8 +141,9 @@ TEST(ProjectFileText, EditsAfterALongNonAsciiPathOnTheSameLine) {
 }
 
 TEST(ProjectFileText, RefusesBytesThatDoNotDecodeWithoutLoss) {
-    // Edits find their place by encoding the text before them again: bytes that do not come back the same (an
-    // invalid UTF-8 sequence, an odd last byte of UTF-16) would put them at the wrong offsets.
+    // Bytes that do not come back the same when decoded (an invalid UTF-8 sequence, an odd last byte of UTF-16)
+    // are read as other characters than they hold: a path list read from them and written back would change
+    // them, or the file is not in the encoding it says.
     for (const std::string& bytes : {std::string("<Project><P>a\xC3</P><Q>x</Q></Project>"),
                                      std::string("<Project><P>\xED\xA0\x80</P></Project>"),
                                      Utf16(L"<Project><P>x</P></Project>", false) + "<"}) {
@@ -155,28 +151,29 @@ TEST(ProjectFileText, RefusesBytesThatDoNotDecodeWithoutLoss) {
     }
 }
 
-TEST(ProjectFileText, TakesOverAsciiBytesAndEditsThemAsACopyWouldAndLeavesOtherBytesAlone) {
+TEST(ProjectFileText, TakesOverBytesAndEditsThemAsACopyWouldAndLeavesRefusedBytesAlone) {
     const std::string ascii = Replace(Replace(kAwkward, "caf\xC3\xA9", "cafe"), "cr\xC3\xA8me", "creme");
-    struct Case {
-        std::string Bytes;
-        bool TakenOver;
-    };
-    for (const Case& c : {Case{ascii, true}, Case{ascii.substr(3), true}, Case{kAwkward, false}}) {
-        TProjectFileText copied(std::string_view(c.Bytes), L"copied.proj");
-        std::string handed = c.Bytes;
+    const std::string utf16 = Utf16(Text::FromUtf8(Replace(kAwkward.substr(3), "\"utf-8\"", "\"utf-16\"")), false);
+    for (const std::string& bytes : {ascii, ascii.substr(3), kAwkward, utf16}) {
+        TProjectFileText copied(std::string_view(bytes), L"copied.proj");
+        std::string handed = bytes;
         std::unique_ptr<TProjectFileText> takenText = TProjectFileText::TakeOver(std::move(handed), L"taken.proj");
         TProjectFileText& taken = *takenText;
-        EXPECT_EQ(c.TakenOver, handed.empty()) << c.Bytes;
+        EXPECT_TRUE(handed.empty()) << "copied instead of taken over: " << bytes;
         for (TProjectFileText* text : {&copied, &taken})
             text->SetElementText(Nth(text->Document(), L"DelphiLibraryPath"), L"C:\\New");
         EXPECT_EQ(copied.Bytes(), taken.Bytes());
         EXPECT_EQ(copied.Bytes(true), taken.Bytes(true));
-        EXPECT_NE(taken.Bytes(), c.Bytes);
+        EXPECT_NE(taken.Bytes(), bytes);
     }
-    // Bytes that are refused stay with the caller, who may read them another way.
-    std::string malformed = "<Project><P>x</Q></Project>";
-    EXPECT_THROW(TProjectFileText::TakeOver(std::move(malformed), L"bad.proj"), EXmlError);
-    EXPECT_EQ("<Project><P>x</Q></Project>", malformed);
+    // Bytes that are refused (not well-formed, not valid in their encoding, in an encoding that cannot be
+    // written) stay with the caller, who may read them another way.
+    for (const std::string refused : {"<Project><P>x</Q></Project>", "<Project><P>a\xC3</P></Project>",
+                                      "<?xml version=\"1.0\" encoding=\"utf-16\"?><Project/>"}) {
+        std::string handed = refused;
+        EXPECT_THROW(TProjectFileText::TakeOver(std::move(handed), L"bad.proj"), EXmlError) << refused;
+        EXPECT_EQ(refused, handed);
+    }
 }
 
 TEST(ProjectFileText, KeepsCharactersThatStraddleThePiecesALongFileIsDecodedAndWrittenIn) {
