@@ -1,8 +1,13 @@
 #include "FuzzTargets.h"
 
 #include <windows.h>
+#include <shlwapi.h>
+#include <xmllite.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "common/QZCrypt.h"
@@ -64,11 +69,92 @@ std::unique_ptr<TDCC32> Tool(const std::wstring& scratch) {
     return std::make_unique<TDCC32>(scratch + L"\\bin\\", false, 33.0f, csfMsBuild, true, true, scratch, scratch, scratch, L"");
 }
 
+// What the system's parser itself gives for each element of a document, in document order: the name, the
+// namespace, the attributes and the text (character data and CDATA joined). Nothing when it refuses the bytes.
+std::optional<std::vector<std::wstring>> ParserReading(std::string_view input) {
+    using CreateFn = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
+    static const HMODULE module = LoadLibraryW(L"xmllite.dll");
+    static const auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(module, "CreateXmlReader")));
+    if (!create) throw std::runtime_error("xmllite.dll cannot be loaded");
+    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(input.data()), static_cast<UINT>(input.size()));
+    IXmlReader* reader = nullptr;
+    if (!stream || FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr))) throw std::runtime_error("no reader");
+    reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
+    std::vector<std::wstring> elements;
+    std::vector<size_t> open;
+    auto value = [&](HRESULT (STDMETHODCALLTYPE IXmlReader::*get)(const WCHAR**, UINT*)) {
+        const WCHAR* text = nullptr;
+        UINT length = 0;
+        return SUCCEEDED((reader->*get)(&text, &length)) && text ? std::wstring(text, length) : std::wstring();
+    };
+    XmlNodeType type;
+    HRESULT hr = reader->SetInput(stream);
+    for (size_t budget = input.size() + 16; SUCCEEDED(hr) && (hr = reader->Read(&type)) == S_OK && budget > 0; --budget) {
+        if (type == XmlNodeType_Element) {
+            std::wstring entry = value(&IXmlReader::GetQualifiedName) + L" {" + value(&IXmlReader::GetNamespaceUri) + L"}";
+            const bool empty = reader->IsEmptyElement();
+            for (HRESULT a = reader->MoveToFirstAttribute(); a == S_OK; a = reader->MoveToNextAttribute())
+                entry += L" " + value(&IXmlReader::GetQualifiedName) + L"=[" + value(&IXmlReader::GetValue) + L"]";
+            reader->MoveToElement();
+            elements.push_back(entry + L" text=");
+            if (!empty) open.push_back(elements.size() - 1);
+        } else if (type == XmlNodeType_EndElement && !open.empty()) {
+            open.pop_back();
+        } else if ((type == XmlNodeType_Text || type == XmlNodeType_CDATA || type == XmlNodeType_Whitespace) && !open.empty()) {
+            elements[open.back()] += value(&IXmlReader::GetValue);
+        }
+    }
+    reader->Release();
+    stream->Release();
+    if (hr != S_FALSE) return std::nullopt;
+    return elements;
+}
+
+// Whether the text holds a character reference beyond U+FFFF, which Wine's parser gives as one wrong character.
+bool ReferencesBeyondU0000FFFF(std::string_view input) {
+    for (size_t at = input.find("&#"); at != std::string_view::npos; at = input.find("&#", at + 2)) {
+        const bool hex = at + 2 < input.size() && input[at + 2] == 'x';
+        const size_t digits = at + (hex ? 3 : 2), end = input.find(';', digits);
+        if (end == std::string_view::npos) continue;
+        const std::string number(input.substr(digits, end - digits));
+        if (std::strtoul(number.c_str(), nullptr, hex ? 16 : 10) > 0xFFFF) return true;
+    }
+    return false;
+}
+
 void Xml(std::string_view input, const std::wstring&) {
     auto doc = XmlDocument::LoadFromBytes(input, L"fuzz.xml");
-    (void)doc->SaveToBytes();
+    if (doc->SaveToBytes() != input) throw std::logic_error("an unchanged document saves other bytes than it was read from");
     TProjectFileText text{std::string(input), L"fuzz.xml"};
     (void)text.Bytes(true);
+    // The document reads its elements from the bytes itself: what it finds must be what the parser reports. Wine's
+    // parser misreads non-ASCII text (see XmlAsciiInput.h), characters beyond U+FFFF and, past its first buffer,
+    // even ASCII text, so only short ASCII documents without such characters are compared.
+    if (input.size() > 4096 || !std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+        ReferencesBeyondU0000FFFF(input))
+        return;
+    // Wine's parser gives nothing for a document with whitespace before its root element; the document allows it.
+    std::string_view parsed = input;
+    while (!parsed.empty() && std::strchr(" \t\r\n", parsed.front()) && parsed.front()) parsed.remove_prefix(1);
+    const std::optional<std::vector<std::wstring>> parser = ParserReading(parsed);
+    if (!parser) return;
+    std::vector<std::wstring> ours;
+    for (const XmlNode* element : doc->Elements()) {
+        std::wstring entry = element->Name() + L" {" + element->NamespaceUri() + L"}";
+        for (const XmlAttribute& a : element->Attributes()) entry += L" " + a.Name + L"=[" + a.Value + L"]";
+        ours.push_back(entry + L" text=" + element->Text());
+    }
+    if (ours != *parser) {
+        size_t i = 0;
+        while (i < ours.size() && i < parser->size() && ours[i] == (*parser)[i]) ++i;
+        const std::wstring a = i < ours.size() ? ours[i] : L"(none)", b = i < parser->size() ? (*parser)[i] : L"(none)";
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        const size_t from = at > 40 ? at - 40 : 0;
+        throw std::logic_error("the document and the parser read element " + std::to_string(i) + " differently from character " +
+                               std::to_string(at) + ": ..." + Text::ToUtf8(a.substr(from, 80)) + " / ..." +
+                               Text::ToUtf8(b.substr(from, 80)));
+    }
 }
 
 void Condition(std::string_view input, const std::wstring& scratch) {

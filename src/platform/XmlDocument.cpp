@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include "platform/FileSystem.h"
 #include "platform/XmlParserCheck.h"
@@ -322,8 +323,12 @@ private:
         }
         std::wstring qualified = reader.Name(lt + 1, nameEnd);
         const size_t colon = qualified.find(L':');
-        std::wstring uri = NamespaceOf(colon == std::wstring::npos ? std::wstring() : qualified.substr(0, colon));
-        node.FName = Intern(std::move(qualified), std::move(uri));
+        std::optional<std::wstring> uri = NamespaceOf(colon == std::wstring::npos ? std::wstring() : qualified.substr(0, colon));
+        // Wine's parser takes these for names; Windows' refuses them, as the rules of namespaces do.
+        if (colon == 0 || (colon != std::wstring::npos && (colon + 1 == qualified.size() || qualified.find(L':', colon + 1) != std::wstring::npos)))
+            Fail(reader, lt, L"<" + qualified + L"> is not a name a namespace can hold");
+        if (!uri) Fail(reader, lt, L"the namespace prefix of <" + qualified + L"> is not declared");
+        node.FName = Intern(std::move(qualified), std::move(*uri));
         if (empty) FScopes.resize(scope);
         else open.push_back({index, XmlNode::kNone, scope});
         return gt + 1;
@@ -340,11 +345,14 @@ private:
         return codePage == 1200 || codePage == 1201 ? 0 : codePage;
     }
 
-    std::wstring NamespaceOf(const std::wstring& prefix) const {
+    // The namespace a prefix is bound to (no prefix: the default namespace, none unless declared); nothing for a
+    // prefix never declared.
+    std::optional<std::wstring> NamespaceOf(const std::wstring& prefix) const {
         for (auto it = FScopes.rbegin(); it != FScopes.rend(); ++it)
             if (it->first == prefix) return it->second;
         if (prefix == L"xml") return L"http://www.w3.org/XML/1998/namespace";
-        return {};
+        if (prefix.empty()) return std::wstring();
+        return std::nullopt;
     }
 
     uint32_t Intern(std::wstring&& qualified, std::wstring uri) {

@@ -1,5 +1,7 @@
 #include "platform/XmlStructure.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "rtl/Text.h"
@@ -86,7 +88,8 @@ public:
         size_t i = 0;
         for (;;) {
             const size_t lt = FText.Find(i, "<");
-            if (lt == npos) break;
+            if (lt == npos) break;  // a text that ends early is told as such below
+            if (auto problem = References(i, lt)) return problem;
             if (FText.Matches(lt, "<!--")) {
                 if ((i = Past(lt + 4, "-->")) == npos) return Fail(lt, L"the comment is not closed");
             } else if (FText.Matches(lt, "<![CDATA[")) {
@@ -140,6 +143,49 @@ private:
         return std::nullopt;
     }
 
+    // Every '&' of character data and of attribute values begins a reference to a character XML allows or to one
+    // of the five predefined entities (without a document type definition no other entity is declared). Wine's
+    // parser takes a broken reference for text, where the XML rules (and Windows' parser) refuse the document.
+    std::optional<Problem> References(size_t from, size_t to) const {
+        for (size_t i = from; i < to; ++i)
+            if (FText[i] == '&')
+                if (auto problem = Reference(i)) return problem;
+        return std::nullopt;
+    }
+
+    std::optional<Problem> Reference(size_t at) const {
+        const size_t n = FText.Count();
+        size_t i = at + 1;
+        if (i < n && FText[i] == '#') {
+            const bool hex = i + 1 < n && FText[i + 1] == 'x';
+            i += hex ? 2 : 1;
+            const size_t digits = i;
+            unsigned long value = 0;
+            for (; i < n; ++i) {
+                const unsigned c = FText[i];
+                const int digit = c >= '0' && c <= '9'             ? static_cast<int>(c - '0')
+                                  : hex && c >= 'a' && c <= 'f' ? static_cast<int>(c - 'a' + 10)
+                                  : hex && c >= 'A' && c <= 'F' ? static_cast<int>(c - 'A' + 10)
+                                                                 : -1;
+                if (digit < 0) break;
+                value = std::min<unsigned long>(value * (hex ? 16 : 10) + static_cast<unsigned long>(digit), 0x110000);
+            }
+            const bool allowed = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+                                 (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+            if (i == digits || i >= n || FText[i] != ';' || !allowed)
+                return Fail(at, L"the character reference is not valid");
+            return std::nullopt;
+        }
+        const size_t name = i;
+        while (i < n && i - name < 64 && !IsXmlSpace(FText[i]) && FText[i] != ';' && FText[i] != '<' && FText[i] != '&' &&
+               FText[i] != '"' && FText[i] != '\'')
+            ++i;
+        if (i == name || i >= n || FText[i] != ';') return Fail(at, L"'&' does not begin a reference");
+        for (const char* known : {"amp", "lt", "gt", "quot", "apos"})
+            if (i - name == std::char_traits<char>::length(known) && FText.Matches(name, known)) return std::nullopt;
+        return Fail(at, L"the entity &" + FText.Slice(name, i) + L"; is not declared");
+    }
+
     size_t Past(size_t from, std::string_view end) const {
         const size_t at = FText.Find(from, end);
         return at == npos ? npos : at + end.size();
@@ -166,6 +212,8 @@ private:
             const unsigned c = FText[i];
             if (quote) {
                 if (c == quote) quote = 0;
+                if (c == '&')
+                    if (auto problem = Reference(i)) return problem;
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '<') {

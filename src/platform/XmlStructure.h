@@ -1,6 +1,6 @@
 // The outline of an XML text, checked before the text goes to the parser: every comment, processing instruction,
-// CDATA section and tag ends, every element is closed by its own end tag, and elements nest at most
-// kMaxElementDepth deep. Wine's XmlLite never reaches the end of a text that stops inside any of these (it
+// CDATA section and tag ends, every element is closed by its own end tag, elements nest at most kMaxElementDepth
+// deep, and every '&' begins a valid reference (which Wine's parser does not check: it reads a broken one as text). Wine's XmlLite never reaches the end of a text that stops inside any of these (it
 // reports the same node again and again), so such a text must not reach it; XmlLite on Windows reports them
 // itself, and the check gives the same verdict with a clearer message.
 #pragma once

@@ -198,3 +198,157 @@ TEST(XmlDocument, WhitespaceBeforeTheRootElementIsKept) {
     // Before an XML declaration whitespace is not allowed.
     EXPECT_NE(ErrorOf("\r\n<?xml version=\"1.0\"?><Project/>").find(L"is not well-formed XML"), std::wstring::npos);
 }
+
+TEST(XmlDocument, ReadsNamesAttributesAndTextsAsTheXmlRulesGiveThem) {
+    // The document is read from its own bytes: references, line ends, blanks in attribute values, markup inside
+    // quotes and content that is not character data must come out as any XML parser gives them.
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::wstring Element;    // the first element of this local name
+        std::wstring Attribute;  // and the value of this attribute of it ("" to check none)
+        std::wstring Value;
+        std::wstring Text;
+    } cases[] = {
+        {"references in text", "<a>&amp;&lt;&gt;&quot;&apos; &#65;&#x42;&#x1F600;</a>", L"a", L"", L"", L"&<>\"' AB\U0001F600"},
+        {"line ends in text", "<a>one\r\ntwo\rthree\nfour</a>", L"a", L"", L"", L"one\ntwo\nthree\nfour"},
+        {"blanks in an attribute", "<a x=\"1\r\n2\r3\n4\t5 &#10;6&#9;7&#13;\"/>", L"a", L"x", L"1 2 3 4 5 \n6\t7\r", L""},
+        {"markup inside quotes", "<a x=\"1>2\" y='\"/>' z=\"&lt;b&gt;\">t</a>", L"a", L"y", L"\"/>", L"t"},
+        {"comments, instructions, CDATA and a child",
+         "<a>one<!-- <a>x</a> --><b>in b</b>two<?pi <a>?><![CDATA[<raw>&amp;\r\n]]>three</a>", L"a", L"", L"", L"onetwo<raw>&amp;\nthree"},
+        {"the child of mixed content", "<a>one<b c='d'>in b</b>two</a>", L"b", L"c", L"d", L"in b"},
+        {"an empty element", "<a><b/><c></c><d> </d></a>", L"d", L"", L"", L" "},
+        {"a tag written over lines", "<a\r\n  x = 'spaced'\r\n  y=\"2\"\r\n>v</a\r\n>", L"a", L"x", L"spaced", L"v"},
+        {"non-ASCII names, values and text", "<P\xC3\xA1g n\xC3\xA3o=\"\xC3\xA9t\xC3\xA9\">Jo\xC3\xA3o \xE2\x82\xAC</P\xC3\xA1g>",
+         L"P\u00E1g", L"n\u00E3o", L"\u00E9t\u00E9", L"Jo\u00E3o \u20AC"},
+        {"UTF-16", Utf16Bytes(L"<a x='\u00E9'>caf\u00E9 &amp; \u20AC\r\n</a>"), L"a", L"x", L"\u00E9", L"caf\u00E9 & \u20AC\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto doc = XmlDocument::LoadFromBytes(c.Bytes, L"mem");
+        const XmlNode* element = nullptr;
+        for (const XmlNode* e : doc->Elements())
+            if (e->LocalName() == c.Element) {
+                element = e;
+                break;
+            }
+        ASSERT_NE(element, nullptr);
+        if (!c.Attribute.empty()) {
+            EXPECT_TRUE(element->HasAttribute(c.Attribute));
+            EXPECT_TRUE(element->Attribute(c.Attribute) == c.Value) << Text::ToUtf8(element->Attribute(c.Attribute));
+        }
+        EXPECT_TRUE(element->Text() == c.Text) << Text::ToUtf8(element->Text());
+        EXPECT_EQ(doc->SaveToBytes(), c.Bytes);
+    }
+    // Every attribute, in the order written, with its prefix.
+    auto doc = XmlDocument::LoadFromBytes("<a p:x='1' y=\"2\" xmlns:p='urn:p'/>", L"mem");
+    const std::vector<XmlAttribute> attributes = doc->Root().Attributes();
+    ASSERT_EQ(attributes.size(), 3u);
+    EXPECT_EQ(attributes[0].Name, L"p:x");
+    EXPECT_EQ(attributes[0].LocalName, L"x");
+    EXPECT_EQ(attributes[0].Value, L"1");
+    EXPECT_EQ(attributes[1].Name, L"y");
+    EXPECT_EQ(attributes[2].Value, L"urn:p");
+    EXPECT_EQ(doc->Root().Attribute(L"X", true), L"1");
+    EXPECT_FALSE(doc->Root().HasAttribute(L"X"));
+}
+
+TEST(XmlDocument, ElementsAreInTheNamespaceTheirPrefixIsBoundTo) {
+    auto doc = XmlDocument::LoadFromBytes("<p:a xmlns:p='urn:p' xmlns=\"urn:d\"><b><p:c xmlns:p='urn:q'><p:e/></p:c><p:f/></b>"
+                                          "<g xmlns=''/><xml:h/></p:a>",
+                                          L"mem");
+    struct Expected {
+        const wchar_t* Name;
+        const wchar_t* Local;
+        const wchar_t* Namespace;
+        const wchar_t* Parent;
+    } expected[] = {{L"p:a", L"a", L"urn:p", L""},   {L"b", L"b", L"urn:d", L"p:a"}, {L"p:c", L"c", L"urn:q", L"b"},
+                    {L"p:e", L"e", L"urn:q", L"p:c"}, {L"p:f", L"f", L"urn:p", L"b"}, {L"g", L"g", L"", L"p:a"},
+                    {L"xml:h", L"h", L"http://www.w3.org/XML/1998/namespace", L"p:a"}};
+    const std::vector<XmlNode*> elements = doc->Elements();
+    ASSERT_EQ(elements.size(), std::size(expected));
+    for (size_t i = 0; i < elements.size(); ++i) {
+        EXPECT_EQ(elements[i]->Name(), expected[i].Name);
+        EXPECT_EQ(elements[i]->LocalName(), expected[i].Local);
+        EXPECT_EQ(elements[i]->NamespaceUri(), expected[i].Namespace) << Text::ToUtf8(expected[i].Name);
+        EXPECT_EQ(elements[i]->Parent()->Name(), expected[i].Parent);
+    }
+    EXPECT_EQ(doc->Root().Parent(), &doc->Document());
+    EXPECT_EQ(doc->Document().Parent(), nullptr);
+    EXPECT_EQ(doc->Root().ChildElements().size(), 3u);
+    EXPECT_EQ(doc->Root().FirstChildElement(L"h"), elements[6]);
+}
+
+TEST(XmlDocument, TextGivenToElementsIsReadAndSavedInPlaceOfTheirContent) {
+    const std::string source = "\xEF\xBB\xBF<Project>\r\n  <A>old &amp; gone</A>\r\n  <B x='1' />\r\n"
+                               "  <C><D>inner</D></C>\r\n  <E>kept</E>\r\n</Project>\r\n";
+    auto doc = XmlDocument::LoadFromBytes(source, L"mem");
+    XmlNode& root = doc->Root();
+    root.FirstChildElement(L"A")->SetText(L"new <&> \u00E9");
+    root.FirstChildElement(L"B")->SetText(L"b");
+    XmlNode* c = root.FirstChildElement(L"C");
+    c->SetText(L"no more D");
+    EXPECT_EQ(root.FirstChildElement(L"A")->Text(), L"new <&> \u00E9");
+    EXPECT_EQ(c->Text(), L"no more D");
+    EXPECT_EQ(c->FirstChildElement(L"D"), nullptr);
+    EXPECT_TRUE(c->ChildElements().empty());
+    std::vector<std::wstring> names;
+    for (const XmlNode* e : doc->Elements()) names.push_back(e->Name());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Project", L"A", L"B", L"C", L"E"}));
+
+    const std::string saved = doc->SaveToBytes();
+    EXPECT_EQ(saved, "\xEF\xBB\xBF<Project>\r\n  <A>new &lt;&amp;&gt; \xC3\xA9</A>\r\n  <B x='1' >b</B>\r\n"
+                     "  <C>no more D</C>\r\n  <E>kept</E>\r\n</Project>\r\n");
+    auto again = XmlDocument::LoadFromBytes(saved, L"again");
+    EXPECT_EQ(again->Root().FirstChildElement(L"A")->Text(), L"new <&> \u00E9");
+    // A character no XML text can hold is refused rather than written.
+    root.FirstChildElement(L"E")->SetText(std::wstring(L"a\x02"));
+    EXPECT_THROW(doc->SaveToBytes(), EXmlError);
+}
+
+TEST(XmlDocument, ABrokenReferenceIsRefused) {
+    // What XML allows after '&': a character XML allows, by number, or one of the five predefined entities.
+    struct Case {
+        const char* Bytes;
+        const wchar_t* Reason;  // nothing: read
+    } cases[] = {
+        {"<a>&#2\r3;</a>", L"the character reference is not valid at line 1, column 4"},
+        {"<a>&#1114112;</a>", L"the character reference is not valid"},
+        {"<a>&#0;</a>", L"the character reference is not valid"},
+        {"<a>&#xD800;</a>", L"the character reference is not valid"},
+        {"<a>&#x;</a>", L"the character reference is not valid"},
+        {"<a>&#x41</a>", L"the character reference is not valid"},
+        {"<a>x &am</a>", L"'&' does not begin a reference at line 1, column 6"},
+        {"<a>& b;</a>", L"'&' does not begin a reference"},
+        {"<a>&nbsp;</a>", L"the entity &nbsp; is not declared"},
+        {"<a x=\"1 &#x41\"/>", L"the character reference is not valid at line 1, column 9"},
+        {"<a x='&b'/>", L"'&' does not begin a reference"},
+        {"<a>&#x10FFFF;&#9;&#xFFFD;&amp;&lt;&gt;&quot;&apos;</a>", nullptr},
+        {"<a x=\"&#65;&amp;\">&#x41;</a>", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::wstring error = ErrorOf(c.Bytes);
+        if (!c.Reason) {
+            EXPECT_EQ(error, L"(no error)") << c.Bytes;
+            continue;
+        }
+        EXPECT_NE(error.find(L"\"C:\\x\\Bad.dproj\" is not well-formed XML: "), std::wstring::npos) << c.Bytes;
+        EXPECT_NE(error.find(c.Reason), std::wstring::npos) << c.Bytes << " -> " << Text::ToUtf8(error);
+    }
+}
+
+TEST(XmlDocument, AnElementWhosePrefixIsNotDeclaredIsRefused) {
+    struct Case {
+        const char* Bytes;
+        const wchar_t* Reason;
+    } cases[] = {
+        {"<Project>\r\n  <p:A/>\r\n</Project>", L"the namespace prefix of <p:A> is not declared at line 2, column 3"},
+        {"<Project><A:/></Project>", L"<A:> is not a name a namespace can hold"},
+        {"<p:A xmlns:p='urn:p'><q:B xmlns:q='urn:q'/><q:C/></p:A>", L"the namespace prefix of <q:C> is not declared"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring error = ErrorOf(c.Bytes);
+        EXPECT_NE(error.find(L"\"C:\\x\\Bad.dproj\" is not well-formed XML: "), std::wstring::npos) << c.Bytes;
+        EXPECT_NE(error.find(c.Reason), std::wstring::npos) << c.Bytes << " -> " << Text::ToUtf8(error);
+    }
+}
