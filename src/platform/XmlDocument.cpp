@@ -137,6 +137,27 @@ public:
         }
     }
 
+    // The end of the name that begins at from (a tag's).
+    size_t NameEnd(size_t from) const {
+        while (from < FUnits.size() && !XmlUnits::IsSpace(FUnits[from]) && FUnits[from] != '/' && FUnits[from] != '>') ++from;
+        return from;
+    }
+
+    // Whether the name [from, to) has that local part (after its prefix), read without decoding it when it is ASCII.
+    bool IsLocalName(size_t from, size_t to, std::wstring_view localName, bool ignoreCase) const {
+        for (size_t i = from; i < to; ++i)
+            if (FUnits[i] == ':') from = i + 1;
+        bool ascii = true;
+        for (size_t i = from; i < to && ascii; ++i) ascii = FUnits[i] < 0x80;
+        if (!ascii) return SameName(Name(from, to), localName, ignoreCase);
+        if (to - from != localName.size()) return false;
+        // Letter case is ignored for ASCII letters only, as Text::SameText does.
+        const auto fold = [ignoreCase](wchar_t c) { return ignoreCase && c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+        for (size_t k = 0; k < localName.size(); ++k)
+            if (fold(static_cast<wchar_t>(FUnits[from + k])) != fold(localName[k])) return false;
+        return true;
+    }
+
     std::wstring Name(size_t from, size_t to) const {
         std::wstring out;
         AppendRaw(out, from, to);
@@ -487,10 +508,10 @@ std::wstring XmlDocument::ContentText(const XmlNode& element) const {
     });
 }
 
-std::vector<XmlAttribute> XmlDocument::TagAttributes(size_t from, size_t to) const {
+std::vector<XmlAttribute> XmlDocument::TagAttributes(const XmlNode& element) const {
     return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
         std::vector<XmlAttribute> result;
-        reader.ForEachAttribute(from, to, [&](size_t name, size_t nameEnd, size_t value, size_t valueEnd) {
+        reader.ForEachAttribute(reader.NameEnd(element.FStart + 1), element.FContent - 1, [&](size_t name, size_t nameEnd, size_t value, size_t valueEnd) {
             XmlAttribute a;
             a.Name = reader.Name(name, nameEnd);
             a.LocalName = LocalPart(a.Name);
@@ -499,6 +520,20 @@ std::vector<XmlAttribute> XmlDocument::TagAttributes(size_t from, size_t to) con
             return true;
         });
         return result;
+    });
+}
+
+bool XmlDocument::FindAttribute(const XmlNode& element, std::wstring_view localName, bool ignoreCase, std::wstring* value) const {
+    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
+        bool found = false;
+        reader.ForEachAttribute(reader.NameEnd(element.FStart + 1), element.FContent - 1,
+                                [&](size_t name, size_t nameEnd, size_t from, size_t to) {
+                                    if (!reader.IsLocalName(name, nameEnd, localName, ignoreCase)) return true;
+                                    found = true;
+                                    if (value) reader.Append(*value, from, to, TSpan::Attribute);
+                                    return false;
+                                });
+        return found;
     });
 }
 
@@ -522,24 +557,17 @@ size_t XmlNode::EndTagEnd() const {
 
 std::vector<XmlAttribute> XmlNode::Attributes() const {
     if (!IsElement()) return {};
-    // After the element's name, up to the tag's '>'.
-    size_t from = FStart + 1;
-    while (from < FContent && !XmlUnits::IsSpace(FDocument->UnitAt(from)) && FDocument->UnitAt(from) != '/' &&
-           FDocument->UnitAt(from) != '>')
-        ++from;
-    return FDocument->TagAttributes(from, FContent - 1);
+    return FDocument->TagAttributes(*this);
 }
 
 std::wstring XmlNode::Attribute(std::wstring_view localName, bool ignoreCase) const {
-    for (auto& a : Attributes())
-        if (SameName(a.LocalName, localName, ignoreCase)) return std::move(a.Value);
-    return {};
+    std::wstring value;
+    if (IsElement()) FDocument->FindAttribute(*this, localName, ignoreCase, &value);
+    return value;
 }
 
 bool XmlNode::HasAttribute(std::wstring_view localName, bool ignoreCase) const {
-    for (const auto& a : Attributes())
-        if (SameName(a.LocalName, localName, ignoreCase)) return true;
-    return false;
+    return IsElement() && FDocument->FindAttribute(*this, localName, ignoreCase, nullptr);
 }
 
 std::vector<XmlNode*> XmlNode::ChildElements() const {

@@ -174,7 +174,9 @@ private:
     uint32_t IndexOf(const XmlNode& node) const { return static_cast<uint32_t>(&node - FNodes.get()); }
     XmlSourcePosition PositionOf(size_t unit) const;
     std::wstring ContentText(const XmlNode& element) const;
-    std::vector<XmlAttribute> TagAttributes(size_t from, size_t to) const;
+    std::vector<XmlAttribute> TagAttributes(const XmlNode& element) const;
+    // Whether the element has an attribute of that local name; its value goes to value (when given).
+    bool FindAttribute(const XmlNode& element, std::wstring_view localName, bool ignoreCase, std::wstring* value) const;
 
     std::string FBytes;
     XmlStructure::Layout FLayout;
