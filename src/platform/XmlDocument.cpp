@@ -44,15 +44,15 @@ enum class TSpan {
 };
 
 // Reads the units of a document's text as characters.
-template <typename Units>
 class TReader {
 public:
+    using Units = XmlUnits::TText;
     TReader(const Units& units, unsigned codePage) : FUnits(units), FCodePage(codePage ? codePage : CP_UTF8) {}
 
     // The units [from, to) as written.
     void AppendRaw(std::wstring& out, size_t from, size_t to) const {
         if (from >= to) return;
-        if constexpr (Units::Width == 2) {
+        if (FUnits.Width() == 2) {
             for (size_t i = from; i < to; ++i) out += static_cast<wchar_t>(FUnits[i]);
         } else {
             bool ascii = true;
@@ -173,7 +173,7 @@ public:
                 if (c == '\r' && k + 1 < at && FUnits[k + 1] == '\n') ++k;
                 ++p.Line;
                 p.Column = 1;
-            } else if (!(Units::Width == 1 && FCodePage == CP_UTF8 && c >= 0x80 && c < 0xC0)) {
+            } else if (!(FUnits.Width() == 1 && FCodePage == CP_UTF8 && c >= 0x80 && c < 0xC0)) {
                 ++p.Column;  // a character of several bytes counts once
             }
         }
@@ -217,17 +217,13 @@ private:
     unsigned FCodePage;
 };
 
-template <typename F>
-decltype(auto) WithReader(std::string_view body, XmlStructure::Units kind, unsigned codePage, F&& f) {
-    return XmlUnits::Visit(body, kind, [&](const auto& units) { return f(TReader(units, codePage)); });
-}
 
 }  // namespace
 
 // Finds the elements of a document that the parser found well-formed, with the places of their tags.
 class XmlElementScan {
 public:
-    template <typename Units>
+    using Units = XmlUnits::TText;
     static void Run(XmlDocument& doc, const Units& units, size_t expected, const std::wstring& sourceName) {
         XmlElementScan(doc, sourceName).Scan(units, expected);
     }
@@ -241,11 +237,10 @@ private:
         size_t Scope;  // the namespace bindings in force outside it
     };
 
-    template <typename Units>
     void Scan(const Units& units, size_t expected) {
         const size_t n = units.size();
         if (XmlUnits::Matches(units, 0, "<?xml") && n > 5 && (XmlUnits::IsSpace(units[5]) || units[5] == '?')) {
-            const TReader<Units> ascii(units, CP_UTF8);
+            const TReader ascii(units, CP_UTF8);
             const size_t end = XmlUnits::Find(units, "?>", 5);
             if (end == npos) Fail(ascii, 0, L"the XML declaration is not closed");
             FDoc.FDeclarationEnd = end + 2;
@@ -257,7 +252,7 @@ private:
         }
         FDoc.FCodePage = CodePageOf(FDoc.FLayout, FDoc.FDeclaredEncoding);
 
-        const TReader<Units> reader(units, FDoc.FCodePage);
+        const TReader reader(units, FDoc.FCodePage);
         FDoc.FNames.push_back({});
         FDoc.FNodes = std::make_unique<XmlNode[]>(expected);
         FDoc.FDocumentNode.FDocument = &FDoc;
@@ -288,8 +283,7 @@ private:
         if (FDoc.FNodeCount == 0) Fail(reader, n, L"the document has no root element");
     }
 
-    template <typename Units>
-    size_t StartTag(const TReader<Units>& reader, const Units& units, size_t lt, size_t expected, std::vector<TOpen>& open) {
+    size_t StartTag(const TReader& reader, const Units& units, size_t lt, size_t expected, std::vector<TOpen>& open) {
         const size_t n = units.size();
         size_t nameEnd = lt + 1;
         while (nameEnd < n && !XmlUnits::IsSpace(units[nameEnd]) && units[nameEnd] != '/' && units[nameEnd] != '>') ++nameEnd;
@@ -387,22 +381,19 @@ private:
         return index;
     }
 
-    template <typename Units>
     static bool Contains(const Units& units, std::string_view s, size_t from, size_t to) {
         for (size_t i = from; i + s.size() <= to; ++i)
             if (units[i] == static_cast<unsigned char>(s[0]) && XmlUnits::Matches(units, i, s)) return true;
         return false;
     }
 
-    template <typename Reader>
-    size_t Past(const Reader& reader, size_t start, size_t at, size_t length) const {
+    size_t Past(const TReader& reader, size_t start, size_t at, size_t length) const {
         if (at == npos) Fail(reader, start, L"a construct is not closed");
         return at + length;
     }
 
     // Only reached when the parser took for well-formed what these rules cannot read.
-    template <typename Reader>
-    [[noreturn]] void Fail(const Reader& reader, size_t at, const std::wstring& what) const {
+    [[noreturn]] void Fail(const TReader& reader, size_t at, const std::wstring& what) const {
         const XmlSourcePosition p = reader.Position(at);
         RAISE(EXmlError, Text::Format(L"\"%ls\" is not well-formed XML: %ls at line %u, column %u", FSourceName.c_str(),
                                      what.c_str(), p.Line, p.Column));
@@ -442,8 +433,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Load(std::string&& bytes, const std::w
         if (doc->Length() >= XmlNode::kDocument)
             RAISE(EXmlError, L"\"" + sourceName + L"\" is too large to be read as an XML document");
         XmlParserCheck::Run(v, doc->FLayout, sourceName);
-        XmlUnits::Visit(doc->Body(), doc->FLayout.Kind,
-                        [&](const auto& units) { XmlElementScan::Run(*doc, units, elements, sourceName); });
+        XmlElementScan::Run(*doc, XmlUnits::TText(doc->Body(), doc->FLayout.Kind), elements, sourceName);
     } catch (...) {
         bytes = std::move(doc->FBytes);
         throw;
@@ -475,66 +465,62 @@ std::vector<XmlNode*> XmlDocument::Elements() const {
 }
 
 unsigned XmlDocument::UnitAt(size_t i) const {
-    const std::string_view body = Body();
-    switch (FLayout.Kind) {
-        case XmlStructure::Units::Utf16LE: return XmlUnits::TUtf16<false>(body)[i];
-        case XmlStructure::Units::Utf16BE: return XmlUnits::TUtf16<true>(body)[i];
-        default: return XmlUnits::TBytes(body)[i];
-    }
+    return XmlUnits::TText(Body(), FLayout.Kind)[i];
 }
 
 std::wstring XmlDocument::Characters(size_t from, size_t to) const {
-    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
-        std::wstring out;
-        reader.AppendRaw(out, from, std::min(to, Length()));
-        return out;
-    });
+    const XmlUnits::TText units(Body(), FLayout.Kind);
+    std::wstring out;
+    TReader(units, FCodePage).AppendRaw(out, from, std::min(to, Length()));
+    return out;
 }
 
 XmlSourcePosition XmlDocument::PositionOf(size_t unit) const {
-    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) { return reader.Position(unit); });
+    const XmlUnits::TText units(Body(), FLayout.Kind);
+    return TReader(units, FCodePage).Position(unit);
 }
 
 std::wstring XmlDocument::ContentText(const XmlNode& element) const {
-    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
-        std::wstring out;
-        size_t from = element.FContent;
-        for (uint32_t child = element.FFirstChild; child != XmlNode::kNone; child = FNodes[child].FNextSibling) {
-            reader.AppendContent(out, from, FNodes[child].FStart);
-            from = FNodes[child].EndTagEnd();
-        }
-        reader.AppendContent(out, from, element.FEnd);
-        return out;
-    });
+    const XmlUnits::TText units(Body(), FLayout.Kind);
+    const TReader reader(units, FCodePage);
+    std::wstring out;
+    size_t from = element.FContent;
+    for (uint32_t child = element.FFirstChild; child != XmlNode::kNone; child = FNodes[child].FNextSibling) {
+        reader.AppendContent(out, from, FNodes[child].FStart);
+        from = FNodes[child].EndTagEnd();
+    }
+    reader.AppendContent(out, from, element.FEnd);
+    return out;
 }
 
 std::vector<XmlAttribute> XmlDocument::TagAttributes(const XmlNode& element) const {
-    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
-        std::vector<XmlAttribute> result;
-        reader.ForEachAttribute(reader.NameEnd(element.FStart + 1), element.FContent - 1, [&](size_t name, size_t nameEnd, size_t value, size_t valueEnd) {
-            XmlAttribute a;
-            a.Name = reader.Name(name, nameEnd);
-            a.LocalName = LocalPart(a.Name);
-            reader.Append(a.Value, value, valueEnd, TSpan::Attribute);
-            result.push_back(std::move(a));
-            return true;
-        });
-        return result;
-    });
+    const XmlUnits::TText units(Body(), FLayout.Kind);
+    const TReader reader(units, FCodePage);
+    std::vector<XmlAttribute> result;
+    reader.ForEachAttribute(reader.NameEnd(element.FStart + 1), element.FContent - 1,
+                            [&](size_t name, size_t nameEnd, size_t value, size_t valueEnd) {
+                                XmlAttribute a;
+                                a.Name = reader.Name(name, nameEnd);
+                                a.LocalName = LocalPart(a.Name);
+                                reader.Append(a.Value, value, valueEnd, TSpan::Attribute);
+                                result.push_back(std::move(a));
+                                return true;
+                            });
+    return result;
 }
 
 bool XmlDocument::FindAttribute(const XmlNode& element, std::wstring_view localName, bool ignoreCase, std::wstring* value) const {
-    return WithReader(Body(), FLayout.Kind, FCodePage, [&](const auto& reader) {
-        bool found = false;
-        reader.ForEachAttribute(reader.NameEnd(element.FStart + 1), element.FContent - 1,
-                                [&](size_t name, size_t nameEnd, size_t from, size_t to) {
-                                    if (!reader.IsLocalName(name, nameEnd, localName, ignoreCase)) return true;
-                                    found = true;
-                                    if (value) reader.Append(*value, from, to, TSpan::Attribute);
-                                    return false;
-                                });
-        return found;
-    });
+    const XmlUnits::TText units(Body(), FLayout.Kind);
+    const TReader reader(units, FCodePage);
+    bool found = false;
+    reader.ForEachAttribute(reader.NameEnd(element.FStart + 1), element.FContent - 1,
+                            [&](size_t name, size_t nameEnd, size_t from, size_t to) {
+                                if (!reader.IsLocalName(name, nameEnd, localName, ignoreCase)) return true;
+                                found = true;
+                                if (value) reader.Append(*value, from, to, TSpan::Attribute);
+                                return false;
+                            });
+    return found;
 }
 
 XmlNode* XmlNode::Parent() const {

@@ -11,34 +11,24 @@ namespace XmlUnits {
 
 inline bool IsSpace(unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-class TBytes {
+class TText {
 public:
-    static constexpr size_t Width = 1;
-    explicit TBytes(std::string_view body) : FText(body) {}
-    size_t size() const { return FText.size(); }
-    unsigned operator[](size_t i) const { return static_cast<unsigned char>(FText[i]); }
+    // body: the text after the byte-order mark.
+    TText(std::string_view body, XmlStructure::Units kind)
+        : FText(body), FWidth(kind == XmlStructure::Units::Bytes ? 1 : 2), FHigh(kind == XmlStructure::Units::Utf16LE ? 1 : 0) {}
+    size_t size() const { return FText.size() / FWidth; }
+    size_t Width() const { return FWidth; }
+    unsigned operator[](size_t i) const {
+        if (FWidth == 1) return static_cast<unsigned char>(FText[i]);
+        return static_cast<unsigned char>(FText[2 * i + 1 - FHigh]) | (static_cast<unsigned>(static_cast<unsigned char>(FText[2 * i + FHigh])) << 8);
+    }
     // The first unit c at or after from, or npos.
     size_t Find(unsigned c, size_t from) const {
-        if (from >= FText.size()) return std::string_view::npos;
-        const void* at = memchr(FText.data() + from, static_cast<int>(c), FText.size() - from);
-        return at ? static_cast<size_t>(static_cast<const char*>(at) - FText.data()) : std::string_view::npos;
-    }
-
-private:
-    std::string_view FText;
-};
-
-template <bool BigEndian>
-class TUtf16 {
-public:
-    static constexpr size_t Width = 2;
-    explicit TUtf16(std::string_view body) : FText(body) {}
-    size_t size() const { return FText.size() / 2; }
-    unsigned operator[](size_t i) const {
-        const unsigned a = static_cast<unsigned char>(FText[2 * i]), b = static_cast<unsigned char>(FText[2 * i + 1]);
-        return BigEndian ? (a << 8) | b : a | (b << 8);
-    }
-    size_t Find(unsigned c, size_t from) const {
+        if (FWidth == 1) {
+            if (from >= FText.size()) return std::string_view::npos;
+            const void* at = memchr(FText.data() + from, static_cast<int>(c), FText.size() - from);
+            return at ? static_cast<size_t>(static_cast<const char*>(at) - FText.data()) : std::string_view::npos;
+        }
         for (size_t i = from; i < size(); ++i)
             if ((*this)[i] == c) return i;
         return std::string_view::npos;
@@ -46,21 +36,12 @@ public:
 
 private:
     std::string_view FText;
+    size_t FWidth;
+    size_t FHigh;  // in UTF-16: which byte of a unit holds its high half
 };
 
-// Calls f with the units of body (the text after the byte-order mark) as the layout has them.
-template <typename F>
-decltype(auto) Visit(std::string_view body, XmlStructure::Units kind, F&& f) {
-    switch (kind) {
-        case XmlStructure::Units::Utf16LE: return f(TUtf16<false>(body));
-        case XmlStructure::Units::Utf16BE: return f(TUtf16<true>(body));
-        default: return f(TBytes(body));
-    }
-}
-
 // Whether units hold the ASCII text s at i.
-template <typename Units>
-bool Matches(const Units& units, size_t i, std::string_view s) {
+inline bool Matches(const TText& units, size_t i, std::string_view s) {
     if (i + s.size() > units.size()) return false;
     for (size_t k = 0; k < s.size(); ++k)
         if (units[i + k] != static_cast<unsigned char>(s[k])) return false;
@@ -68,8 +49,7 @@ bool Matches(const Units& units, size_t i, std::string_view s) {
 }
 
 // The first place at or after from where the ASCII text s begins, or npos.
-template <typename Units>
-size_t Find(const Units& units, std::string_view s, size_t from) {
+inline size_t Find(const TText& units, std::string_view s, size_t from) {
     for (size_t i = units.Find(static_cast<unsigned char>(s[0]), from); i != std::string_view::npos;
          i = units.Find(static_cast<unsigned char>(s[0]), i + 1))
         if (Matches(units, i, s)) return i;
