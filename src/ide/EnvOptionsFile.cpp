@@ -33,19 +33,10 @@ void TEnvOptionsFile::Forget() {
 void TEnvOptionsFile::Refresh() {
     if (FStamp && (FText || FReadOnly)) {
         const std::optional<TFileStamp> now = FileStamp::TryOf(FFileName);
-        if (now && *now == *FStamp) {
-            if (FReparse) {
-                // The text as saved (the loaded text with its edits gives the same bytes again), parsed again so
-                // that the added element is part of the document. The old document goes before the new one is
-                // made, so that only one of them is held at a time.
-                std::string saved = FText->Bytes(true);
-                FReparse = false;
-                NewDocumentState();
-                FText.reset();
-                FText = TProjectFileText::TakeOver(std::move(saved), FFileName);
-            }
-            return;
-        }
+        // After an element was added the file holds the text as saved: it is read and parsed again, so that the
+        // added element is part of the document. The loaded text goes first, so that the file's text is never
+        // held twice.
+        if (now && *now == *FStamp && !FReparse) return;
     }
     Forget();
     FileStamp::TStampedBytes file = FileStamp::Read(FFileName);

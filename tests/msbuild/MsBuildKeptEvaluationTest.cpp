@@ -24,18 +24,9 @@ std::unique_ptr<XmlDocument> Parse(const std::wstring& text, const std::wstring&
     return XmlDocument::LoadFromBytes(Text::ToUtf8(text), name);
 }
 
-void Collect(const XmlNode& node, std::vector<const XmlNode*>& into) {
-    for (const auto& child : node.Children()) {
-        if (!child->IsElement()) continue;
-        into.push_back(child.get());
-        Collect(*child, into);
-    }
-}
-
 std::vector<const XmlNode*> Elements(const XmlDocument& doc) {
-    std::vector<const XmlNode*> all;
-    Collect(doc.Document(), all);
-    return all;
+    const std::vector<XmlNode*> elements = doc.Elements();
+    return std::vector<const XmlNode*>(elements.begin(), elements.end());
 }
 
 // The occurrence-th element (from 0) with that local name.
