@@ -186,7 +186,7 @@ private:
     // The reference at i (an '&'); returns the place of its ';'.
     size_t Reference(std::wstring& out, size_t i, size_t to) const {
         size_t semicolon = i + 1;
-        while (semicolon < to && FUnits[semicolon] != ';' && semicolon - i < 12) ++semicolon;
+        while (semicolon < to && FUnits[semicolon] != ';') ++semicolon;
         if (semicolon >= to || FUnits[semicolon] != ';') {
             out += L'&';  // not a reference (the parser refuses such text; nothing is lost here)
             return i;

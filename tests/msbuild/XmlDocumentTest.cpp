@@ -210,7 +210,7 @@ TEST(XmlDocument, ReadsNamesAttributesAndTextsAsTheXmlRulesGiveThem) {
         std::wstring Value;
         std::wstring Text;
     } cases[] = {
-        {"references in text", "<a>&amp;&lt;&gt;&quot;&apos; &#65;&#x42;&#x1F600;</a>", L"a", L"", L"", L"&<>\"' AB\U0001F600"},
+        {"references in text", "<a>&amp;&lt;&gt;&quot;&apos; &#65;&#x42;&#x1F600;&#00000000000000000067;</a>", L"a", L"", L"", L"&<>\"' AB\U0001F600C"},
         {"line ends in text", "<a>one\r\ntwo\rthree\nfour</a>", L"a", L"", L"", L"one\ntwo\nthree\nfour"},
         {"blanks in an attribute", "<a x=\"1\r\n2\r3\n4\t5 &#10;6&#9;7&#13;\"/>", L"a", L"x", L"1 2 3 4 5 \n6\t7\r", L""},
         {"markup inside quotes", "<a x=\"1>2\" y='\"/>' z=\"&lt;b&gt;\">t</a>", L"a", L"y", L"\"/>", L"t"},
