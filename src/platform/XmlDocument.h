@@ -26,7 +26,7 @@ struct XmlSourcePosition {
     unsigned Column = 0;
 };
 
-// An attribute of a start tag (or of the XML declaration), read from the text.
+// An attribute of a start tag, read from the text.
 struct XmlAttribute {
     std::wstring Name;       // as written, with its prefix
     std::wstring LocalName;  // without the prefix
