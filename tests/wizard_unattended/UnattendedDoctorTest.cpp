@@ -54,7 +54,7 @@ TEST(UnattendedDoctor, ReportsFixesAndUndoesFromTheCommandLine) {
         .WriteString(L"C:\\Antigo\\TCloudTarvex250.bpl", L"QZ - Cloud (antigo)");
     RegKey::Create(HKEY_CURRENT_USER, ide.ConfigDataLocation().substr(1) + L"\\Known Packages")
         .WriteString(L"C:\\Antigo\\dclOther.bpl", L"Other");
-    const TMachineState before = CaptureMachineState({&ide}, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"});
+    const TMachineState before = CaptureRunState({&ide}, product);
 
     Sleep(1100);  // a new log stamp
     run = RunProgram(product.Installer(), args);
@@ -68,7 +68,7 @@ TEST(UnattendedDoctor, ReportsFixesAndUndoesFromTheCommandLine) {
     EXPECT_EQ(fields[2], L"dead-package-entry");
     EXPECT_EQ(fields[4], L"C:\\Antigo\\TCloudTarvex250.bpl");
     EXPECT_EQ(fields[5], L"fix");
-    ExpectSameMachineState(before, CaptureMachineState({&ide}, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"}));
+    ExpectSameMachineState(before, CaptureRunState({&ide}, product));
     ASSERT_EQ(Reports(product).size(), 2u);
     const std::wstring report = Text::FromUtf8(ReadFileBytes(Reports(product).back()).substr(3));
     EXPECT_TRUE(Text::StartsWith(report, L"# QZInstaller ")) << Text::ToUtf8(report);
@@ -84,7 +84,7 @@ TEST(UnattendedDoctor, ReportsFixesAndUndoesFromTheCommandLine) {
 
     run = RunProgram(product.Installer(), L"/UNDO /DIR=\"" + product.Root() + L"\"");
     EXPECT_EQ(run.ExitCode, 0u) << Show(run);
-    ExpectSameMachineState(before, CaptureMachineState({&ide}, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"}));
+    ExpectSameMachineState(before, CaptureRunState({&ide}, product));
 }
 
 // The first bytes of a PE image of the bitness, with a tail that tells copies apart.
@@ -162,7 +162,7 @@ TEST(UnattendedDoctor, EveryFixIsUndoneByteForByteByUndo) {
     installation.reset();
 
     const auto state = [&] {
-        return std::tuple{CaptureMachineState({&ide}, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"}),
+        return std::tuple{CaptureRunState({&ide}, product),
                           DumpFolder(common), DumpFolder(onPath.Path())};
     };
     const auto before = state();

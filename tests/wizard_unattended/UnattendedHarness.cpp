@@ -135,4 +135,8 @@ std::string Show(const TProgramRun& run) {
 
 std::wstring StampOf(const std::wstring& log) { return Text::ChangeFileExt(Text::ExtractFileName(log), L""); }
 
+TestSupport::TMachineState CaptureRunState(const std::vector<const SimulatedIde*>& ides, const ShippedProduct& product) {
+    return TestSupport::CaptureMachineState(ides, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"});
+}
+
 }  // namespace UnattendedTests

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MachineDump.h"
 #include "TestSupport.h"
 
 namespace UnattendedTests {
@@ -56,5 +57,9 @@ bool Has(const std::wstring& text, const std::wstring& part);
 std::string Show(const TProgramRun& run);
 // A log's name as /UNDO= takes it: its time stamp, without ".log".
 std::wstring StampOf(const std::wstring& log);
+
+// What a run or an undo may change: the IDEs' keys and EnvOptions.proj, and the product folder but for its logs,
+// the installer and config.ini.
+TestSupport::TMachineState CaptureRunState(const std::vector<const SimulatedIde*>& ides, const ShippedProduct& product);
 
 }  // namespace UnattendedTests

@@ -31,10 +31,6 @@ SimulatedIde::Options Installed(SimulatedIde::Options o) {
 
 using TState = TMachineState;
 
-TState Capture(const std::vector<const SimulatedIde*>& ides, const ShippedProduct& product) {
-    return CaptureMachineState(ides, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"});
-}
-
 void ExpectSame(const TState& expected, const TState& actual) { ExpectSameMachineState(expected, actual); }
 
 bool LogSaysUndone(const std::wstring& log) {
@@ -51,12 +47,12 @@ TEST(UnattendedUndo, UndoTakesBackTheRunOfALogOrTheLatestRunByteForByte) {
     ShippedProduct product(CloudIni);
     SimulatedIde d7(Installed(SimulatedIde::Delphi(7))), rio(Installed(SimulatedIde::Bds(20)));
     const std::vector<const SimulatedIde*> ides{&d7, &rio};
-    const TState before = Capture(ides, product);
+    const TState before = CaptureRunState(ides, product);
 
     const TProgramRun first = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d7");
     ASSERT_EQ(0u, first.ExitCode) << Show(first);
     const std::wstring d7Log = product.LogFiles().at(0);
-    const TState d7Installed = Capture(ides, product);
+    const TState d7Installed = CaptureRunState(ides, product);
     Sleep(1100);  // the second run's log is named by a later second
     const TProgramRun second = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d26");
     ASSERT_EQ(0u, second.ExitCode) << Show(second);
@@ -69,7 +65,7 @@ TEST(UnattendedUndo, UndoTakesBackTheRunOfALogOrTheLatestRunByteForByte) {
     EXPECT_TRUE(Has(undoRio.Output, L"Undoing the installation in: Delphi 10.3 Rio.")) << Show(undoRio);
     EXPECT_TRUE(Has(undoRio.Output, L"Delphi 10.3 Rio: Restaurado: ")) << Show(undoRio);
     EXPECT_EQ(L"", undoRio.Errors);
-    ExpectSame(d7Installed, Capture(ides, product));
+    ExpectSame(d7Installed, CaptureRunState(ides, product));
     EXPECT_TRUE(LogSaysUndone(rioLog));
     EXPECT_FALSE(LogSaysUndone(d7Log));
 
@@ -77,13 +73,13 @@ TEST(UnattendedUndo, UndoTakesBackTheRunOfALogOrTheLatestRunByteForByte) {
     const TProgramRun undoLatest = RunProgram(product.Installer(), L"/VERYSILENT /UNDO");
     EXPECT_EQ(0u, undoLatest.ExitCode) << Show(undoLatest);
     EXPECT_TRUE(Has(undoLatest.Output, L"Undoing the installation in: Delphi 7.")) << Show(undoLatest);
-    ExpectSame(before, Capture(ides, product));
+    ExpectSame(before, CaptureRunState(ides, product));
     EXPECT_TRUE(LogSaysUndone(d7Log));
 
     const TProgramRun nothing = RunProgram(product.Installer(), L"/UNDO");
     EXPECT_EQ(3u, nothing.ExitCode) << Show(nothing);
     EXPECT_TRUE(Has(nothing.Errors, L"Nothing to undo")) << Show(nothing);
-    ExpectSame(before, Capture(ides, product));
+    ExpectSame(before, CaptureRunState(ides, product));
 }
 
 // What the undo refuses changes nothing: bad arguments exit with 2; a running IDE, a place changed since the run
@@ -93,10 +89,10 @@ TEST(UnattendedUndo, UndoRefusesWhatIsUnsafeAndChangesNothing) {
     ShippedProduct product(CloudIni);
     SimulatedIde rio(Installed(SimulatedIde::Bds(20)));
     const std::vector<const SimulatedIde*> ides{&rio};
-    const TState before = Capture(ides, product);
+    const TState before = CaptureRunState(ides, product);
     const TProgramRun run = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d26");
     ASSERT_EQ(0u, run.ExitCode) << Show(run);
-    const TState installed = Capture(ides, product);
+    const TState installed = CaptureRunState(ides, product);
     const std::wstring log = product.LogFiles().at(0);
     const std::string logBefore = ReadFileBytes(log);
 
@@ -127,7 +123,7 @@ TEST(UnattendedUndo, UndoRefusesWhatIsUnsafeAndChangesNothing) {
         EXPECT_EQ(3u, refused.ExitCode) << Show(refused);
         EXPECT_TRUE(Has(refused.Errors, L"Feche a IDE do Delphi antes de desfazer a instalação.")) << Show(refused);
     }
-    ExpectSame(installed, Capture(ides, product));
+    ExpectSame(installed, CaptureRunState(ides, product));
     EXPECT_EQ(logBefore, ReadFileBytes(log));
 
     // Another installation adds its folder to the search path after the run.
@@ -137,7 +133,7 @@ TEST(UnattendedUndo, UndoRefusesWhatIsUnsafeAndChangesNothing) {
         installation.SetRawLibrarySearchPath(bpWin32,
                                              installation.GetRawLibrarySearchPath(bpWin32) + L";C:\\Outro\\Componente\\Lib");
     }
-    const TState changed = Capture(ides, product);
+    const TState changed = CaptureRunState(ides, product);
     std::wstring key = rio.ConfigDataLocation();
     if (Text::StartsWith(key, L"\\")) key.erase(0, 1);
     const std::wstring valuePlace = L"registry value HKEY_CURRENT_USER\\" + key + L"\\Library\\Win32 [Search Path]";
@@ -146,7 +142,7 @@ TEST(UnattendedUndo, UndoRefusesWhatIsUnsafeAndChangesNothing) {
     EXPECT_TRUE(Has(conflict.Errors, L"Changed since the run: Delphi 10.3 Rio: " + valuePlace)) << Show(conflict);
     EXPECT_TRUE(Has(conflict.Errors, L"Changed since the run: Delphi 10.3 Rio: file " + rio.EnvOptionsPath())) << Show(conflict);
     EXPECT_TRUE(Has(conflict.Errors, L"Refused: nothing was changed.")) << Show(conflict);
-    ExpectSame(changed, Capture(ides, product));
+    ExpectSame(changed, CaptureRunState(ides, product));
     EXPECT_EQ(logBefore, ReadFileBytes(log));
 
     const TProgramRun rest = RunProgram(product.Installer(), L"/UNDO=" + StampOf(log) + L" /SKIP-CONFLICTS");
@@ -159,7 +155,7 @@ TEST(UnattendedUndo, UndoRefusesWhatIsUnsafeAndChangesNothing) {
     expected.Keys[0][searchPath] = changed.Keys[0].at(searchPath);
     expected.Keys[0][L"\\Library\\Win32\\"] = L"key";
     expected.EnvOptions = changed.EnvOptions;
-    ExpectSame(expected, Capture(ides, product));
+    ExpectSame(expected, CaptureRunState(ides, product));
     const std::wstring logText = Text::FromAnsi(ReadFileBytes(log));
     EXPECT_TRUE(Has(logText, L"\r\nMantido como está, alterado depois da instalação: " + valuePlace + L"\r\n"));
     EXPECT_TRUE(LogSaysUndone(log));
@@ -188,7 +184,7 @@ TEST(UnattendedUndo, RollbackOnFailurePutsTheFailedVersionsBackAsTheyWere) {
     SimulatedIde d7(Installed(SimulatedIde::Delphi(7))), rio(Installed(SimulatedIde::Bds(20)));
     const std::vector<const SimulatedIde*> ides{&d7, &rio};
     WriteStandInSwitches(product.Root() + L"Packages\\TCloudTarvex.dpk", "fail");
-    const TState before = Capture(ides, product);
+    const TState before = CaptureRunState(ides, product);
 
     const TProgramRun run = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d7,d26 /ROLLBACK-ON-FAILURE");
     EXPECT_EQ(1u, run.ExitCode) << Show(run);
@@ -198,7 +194,7 @@ TEST(UnattendedUndo, RollbackOnFailurePutsTheFailedVersionsBackAsTheyWere) {
     EXPECT_TRUE(Has(run.Errors, L"/ROLLBACK-ON-FAILURE: each failed version was put back")) << Show(run);
     // Only the question about the log, once per version: a roll-back asks nothing.
     EXPECT_TRUE(Has(run.Output, L"2 question(s) answered No.")) << Show(run);
-    ExpectSame(before, Capture(ides, product));
+    ExpectSame(before, CaptureRunState(ides, product));
     for (const std::wstring& log : product.LogFiles()) EXPECT_TRUE(LogSaysUndone(log)) << Text::ToUtf8(log);
 
     const TProgramRun nothing = RunProgram(product.Installer(), L"/UNDO");
@@ -210,5 +206,5 @@ TEST(UnattendedUndo, RollbackOnFailurePutsTheFailedVersionsBackAsTheyWere) {
     EXPECT_EQ(1u, error.ExitCode) << Show(error);
     EXPECT_TRUE(Has(error.Errors, L"This installation cannot generate binaries for an unknown platform")) << Show(error);
     EXPECT_TRUE(Has(error.Output, L"Removido: file " + product.Root() + L"Packages\\TCloudTarvex.dpk")) << Show(error);
-    ExpectSame(before, Capture(ides, product));
+    ExpectSame(before, CaptureRunState(ides, product));
 }

@@ -29,10 +29,6 @@ SimulatedIde::Options Installed(SimulatedIde::Options o) {
         .WithKnownPackage(L"C:\\Antigo\\TCloudTarvex250.bpl", L"QZ - Cloud (antigo)");
 }
 
-TMachineState Capture(const std::vector<const SimulatedIde*>& ides, const ShippedProduct& product) {
-    return CaptureMachineState(ides, product.Root(), {L"Log", L"QZInstaller.exe", L"config.ini"});
-}
-
 std::wstring JsonText(const std::wstring& text) { return L"\"" + Text::ReplaceAll(text, L"\\", L"\\\\") + L"\""; }
 
 std::wstring Md5Hex(const std::string& bytes) {
@@ -55,11 +51,11 @@ TEST(UndoSafety, ACraftedSnapshotIsRefusedWithExitCode2AndNothingChanges) {
     ShippedProduct product(CloudIni);
     SimulatedIde rio(Installed(SimulatedIde::Bds(20)));
     const std::vector<const SimulatedIde*> ides{&rio};
-    const TMachineState before = Capture(ides, product);
+    const TMachineState before = CaptureRunState(ides, product);
     const TProgramRun run = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d26");
     ASSERT_EQ(0u, run.ExitCode) << Show(run);
     const std::wstring log = product.LogFiles().at(0);
-    const TMachineState installed = Capture(ides, product);
+    const TMachineState installed = CaptureRunState(ides, product);
 
     TempFolder victim(L"victim");
     WriteFileBytes(victim / L"secret.txt", "secret");
@@ -81,11 +77,11 @@ TEST(UndoSafety, ACraftedSnapshotIsRefusedWithExitCode2AndNothingChanges) {
         EXPECT_TRUE(Has(refused.Errors, L"file " + victim / L"secret.txt")) << Show(refused);
         EXPECT_TRUE(Has(refused.Errors, L"Nothing was changed")) << Show(refused);
         EXPECT_EQ("secret", ReadFileBytes(victim / L"secret.txt"));
-        ExpectSameMachineState(installed, Capture(ides, product));
+        ExpectSameMachineState(installed, CaptureRunState(ides, product));
     }
     const TProgramRun genuine = RunProgram(product.Installer(), L"/UNDO=" + StampOf(log));
     EXPECT_EQ(0u, genuine.ExitCode) << Show(genuine);
-    ExpectSameMachineState(before, Capture(ides, product));
+    ExpectSameMachineState(before, CaptureRunState(ides, product));
 }
 
 // /DIR that names no folder, or not the product's: refused with 2 before anything is read or written. A "\\?\"
@@ -94,20 +90,20 @@ TEST(UndoSafety, DirValuesThatReachTheWrongFolderAreRefusedWith2BeforeAnythingIs
     ShippedProduct product(CloudIni);
     SimulatedIde d7(Installed(SimulatedIde::Delphi(7)));
     const std::vector<const SimulatedIde*> ides{&d7};
-    const TMachineState before = Capture(ides, product);
+    const TMachineState before = CaptureRunState(ides, product);
     const TProgramRun run = RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d7 /DIR=\"\\\\?\\" +
                                                                  Text::ExcludeTrailingPathDelimiter(product.Root()) + L"\"");
     ASSERT_EQ(0u, run.ExitCode) << Show(run);
     for (const auto& line : UserRegistryTree(d7.ConfigDataLocation()))
         EXPECT_FALSE(Has(line, L"\\\\?\\")) << Text::ToUtf8(line);
-    const TMachineState installed = Capture(ides, product);
+    const TMachineState installed = CaptureRunState(ides, product);
 
     // The program's folder is the product's, so an empty /DIR that fell back to it would undo its run.
     for (const wchar_t* arguments : {L"/UNDO /DIR=", L"/UNDO \"/DIR= \""}) {
         const TProgramRun refused = RunProgram(product.Installer(), arguments);
         EXPECT_EQ(2u, refused.ExitCode) << Text::ToUtf8(arguments) << "\n" << Show(refused);
         EXPECT_TRUE(Has(refused.Errors, L"/DIR is empty")) << Show(refused);
-        ExpectSameMachineState(installed, Capture(ides, product));
+        ExpectSameMachineState(installed, CaptureRunState(ides, product));
     }
 
     TempFolder empty(L"not the product");
@@ -117,11 +113,11 @@ TEST(UndoSafety, DirValuesThatReachTheWrongFolderAreRefusedWith2BeforeAnythingIs
         EXPECT_EQ(2u, refused.ExitCode) << Text::ToUtf8(folder) << "\n" << Show(refused);
         EXPECT_TRUE(Has(refused.Errors, L"holds no Sources and Packages folders")) << Show(refused);
         EXPECT_FALSE(FileSystem::DirectoryExists(folder + L"\\Log")) << Text::ToUtf8(folder);
-        ExpectSameMachineState(installed, Capture(ides, product));
+        ExpectSameMachineState(installed, CaptureRunState(ides, product));
     }
     const TProgramRun undo = RunProgram(product.Installer(), L"/UNDO");
     EXPECT_EQ(0u, undo.ExitCode) << Show(undo);
-    ExpectSameMachineState(before, Capture(ides, product));
+    ExpectSameMachineState(before, CaptureRunState(ides, product));
 }
 
 // One installation or undo at a time for the user: while another holds the lock, a command line exits with 3 at
@@ -131,7 +127,7 @@ TEST(UndoSafety, OneInstallationOrUndoAtATimeForTheUser) {
     ShippedProduct product(CloudIni);
     SimulatedIde d7(Installed(SimulatedIde::Delphi(7))), rio(Installed(SimulatedIde::Bds(20)));
     const std::vector<const SimulatedIde*> ides{&d7, &rio};
-    const TMachineState before = Capture(ides, product);
+    const TMachineState before = CaptureRunState(ides, product);
     {
         const auto held = TakeRunLock();
         ASSERT_TRUE(held);
@@ -155,7 +151,7 @@ TEST(UndoSafety, OneInstallationOrUndoAtATimeForTheUser) {
         DWORD code = 0;
         GetExitCodeProcess(process.get(), &code);
         EXPECT_EQ(3u, code);
-        ExpectSameMachineState(before, Capture(ides, product));
+        ExpectSameMachineState(before, CaptureRunState(ides, product));
     }
 
     auto install = [&] { return RunProgram(product.Installer(), L"/VERYSILENT /VERSIONS=d7,d26"); };
@@ -169,7 +165,7 @@ TEST(UndoSafety, OneInstallationOrUndoAtATimeForTheUser) {
 
     const TProgramRun undo = RunProgram(product.Installer(), L"/UNDO");
     EXPECT_EQ(0u, undo.ExitCode) << Show(undo);
-    ExpectSameMachineState(before, Capture(ides, product));
+    ExpectSameMachineState(before, CaptureRunState(ides, product));
 }
 
 // A run killed while its package compiles leaves its snapshot recording: the undo asks for /SKIP-CONFLICTS (it
@@ -179,7 +175,7 @@ TEST(UndoSafety, ARunKilledHalfWayIsUndoneAndItsSnapshotStaysReadable) {
     ShippedProduct product(CloudIni);
     SimulatedIde rio(Installed(SimulatedIde::Bds(20)));
     const std::vector<const SimulatedIde*> ides{&rio};
-    const TMachineState before = Capture(ides, product);
+    const TMachineState before = CaptureRunState(ides, product);
     TempFolder scratch(L"killed run");
     const std::wstring started = scratch / L"compiler.txt";
     WriteStandInSwitches(product.Root() + L"Packages\\TCloudTarvex.dpk",
@@ -206,17 +202,17 @@ TEST(UndoSafety, ARunKilledHalfWayIsUndoneAndItsSnapshotStaysReadable) {
         }
     }
     ASSERT_TRUE(DeleteFileW((product.Root() + L"Packages\\TCloudTarvex.stand-in").c_str()));
-    const TMachineState killed = Capture(ides, product);
+    const TMachineState killed = CaptureRunState(ides, product);
     ASSERT_NE(before.Keys, killed.Keys);
 
     const TProgramRun asks = RunProgram(product.Installer(), L"/UNDO");
     EXPECT_EQ(3u, asks.ExitCode) << Show(asks);
     EXPECT_TRUE(Has(asks.Errors, L"did not record the state it left the IDE in")) << Show(asks);
-    ExpectSameMachineState(killed, Capture(ides, product));
+    ExpectSameMachineState(killed, CaptureRunState(ides, product));
 
     const TProgramRun undone = RunProgram(product.Installer(), L"/UNDO /SKIP-CONFLICTS");
     EXPECT_EQ(0u, undone.ExitCode) << Show(undone);
-    ExpectSameMachineState(before, Capture(ides, product));
+    ExpectSameMachineState(before, CaptureRunState(ides, product));
 
     const TProgramRun nothing = RunProgram(product.Installer(), L"/UNDO");
     EXPECT_EQ(3u, nothing.ExitCode) << Show(nothing);
@@ -228,5 +224,5 @@ TEST(UndoSafety, ARunKilledHalfWayIsUndoneAndItsSnapshotStaysReadable) {
     ASSERT_EQ(0u, again.ExitCode) << Show(again);
     const TProgramRun undoAgain = RunProgram(product.Installer(), L"/UNDO");
     EXPECT_EQ(0u, undoAgain.ExitCode) << Show(undoAgain);
-    ExpectSameMachineState(before, Capture(ides, product));
+    ExpectSameMachineState(before, CaptureRunState(ides, product));
 }
