@@ -23,19 +23,7 @@
 
 namespace {
 
-// The first bytes of a PE image: the DOS header pointing at "PE\0\0" and a file header with the machine; Tail
-// tells two copies apart.
-std::string PeImageBytes(bool win64, const std::string& tail = "package") {
-    std::string bytes(0x40 + 4 + sizeof(IMAGE_FILE_HEADER), '\0');
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    bytes[0x3C] = 0x40;
-    bytes.replace(0x40, 4, std::string("PE\0\0", 4));
-    const WORD machine = win64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
-    bytes[0x44] = static_cast<char>(machine & 0xFF);
-    bytes[0x45] = static_cast<char>(machine >> 8);
-    return bytes + tail;
-}
+using TestSupport::PeImageBytes;
 
 struct TWorld {
     TestSupport::TempFolder Root{L"doctor"};

@@ -87,19 +87,6 @@ TEST(UnattendedDoctor, ReportsFixesAndUndoesFromTheCommandLine) {
     ExpectSameMachineState(before, CaptureRunState({&ide}, product));
 }
 
-// The first bytes of a PE image of the bitness, with a tail that tells copies apart.
-std::string PeImageBytes(bool win64, const std::string& tail) {
-    std::string bytes(0x40 + 4 + sizeof(IMAGE_FILE_HEADER), '\0');
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    bytes[0x3C] = 0x40;
-    bytes.replace(0x40, 4, std::string("PE\0\0", 4));
-    const WORD machine = win64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
-    bytes[0x44] = static_cast<char>(machine & 0xFF);
-    bytes[0x45] = static_cast<char>(machine >> 8);
-    return bytes + tail;
-}
-
 // The user's PATH of the machine the installer sees, put back as it was when the test ends.
 class UserPathScope {
 public:
